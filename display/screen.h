@@ -1,0 +1,22 @@
+#pragma once
+// The 320x200 screen of colour indices, the shadow palette, and the primitives
+// that every effect draws and fades with.
+#include <cstdint>
+
+inline constexpr int16_t screen_width = 320;
+inline constexpr int16_t screen_height = 200;
+inline constexpr int frame_buffer_size = 64000;
+inline constexpr int palette_size = 768;
+
+// The display memory itself: a byte written shows at the next refresh.
+extern uint8_t (&frame_buffer)[frame_buffer_size];
+
+// 256 entries of red, green, blue, each 0..63. Shown only after upload_palette.
+extern uint8_t palette[palette_size];
+
+void set_video_mode(int16_t mode);
+void put_pixel(int16_t colour, int16_t x, int16_t y);
+uint8_t get_pixel(int16_t x, int16_t y);
+void upload_palette();
+void step_palette_entry(int16_t entry, int16_t delta);
+void wait_retrace();

@@ -1,0 +1,10 @@
+#pragma once
+
+// Palette entries 0 to 3: the band's background, the two line colours, their overlap.
+void set_message_colours();
+
+// On frames 0 and 127: moves the walk on, erases one line in the band, draws the next.
+void line_change();
+
+// Every frame: palette entries 1 and 2 one step each, the way message_index's parity says.
+void cross_fade_step();

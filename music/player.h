@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+// The music player's four commands, as the show uses them.
+
+// Looks for an FM chip; io_address 0 searches. True when one was found.
+bool player_detect(uint16_t io_address);
+
+// Stops any song, starts this module from its beginning and attaches to the timer tick.
+void player_start(const uint8_t* module, int16_t polling, int16_t chaining);
+
+// From the next tick on, the volume sinks one of 63 steps per tick.
+void player_fade();
+
+// Detaches from the timer tick, then silences the chip.
+void player_stop();

@@ -1,0 +1,36 @@
+#pragma once
+// Controls of the headless machine, for the recorder and the tests. Time is
+// virtual: each vga_wait_retrace advances it by one refresh of the 320x200
+// mode (359200 / 25175000 s) without waiting, and key presses come from a script.
+#include <cstdint>
+#include <functional>
+
+inline constexpr long headless_retrace_numerator = 359200;      // seconds per refresh,
+inline constexpr long headless_retrace_denominator = 25175000;  // as an exact fraction
+
+// A key press that arrives right after the n-th call of vga_wait_retrace returns;
+// n = 0 means it is already waiting when the show starts. May repeat.
+void headless_schedule_key(long after_retrace);
+
+// Calls of vga_wait_retrace made so far.
+long headless_retrace_count();
+
+// Key presses scheduled but not yet arrived.
+long headless_keys_pending_arrival();
+
+// Called at every vga_wait_retrace before it waits, with the call's number
+// (from 1), the graphics memory and the colour table as last loaded.
+using headless_retrace_observer =
+    std::function<void(long n, const uint8_t* memory, const uint8_t* colours)>;
+void headless_on_retrace(headless_retrace_observer observer);
+
+// Called by process_exit with the show's status before the process ends.
+// A test may throw from it to get control back.
+void headless_on_exit(std::function<void(int status)> observer);
+
+// The display's state, for tests: the video mode last set and the colour table.
+int headless_video_mode();
+const uint8_t* headless_colour_table();
+
+// Makes the next `count` heap allocations fail, so tests can reach that path.
+void headless_fail_allocations(int count);

@@ -1,0 +1,21 @@
+#pragma once
+// What stands in for the PC's display hardware: the BIOS video service, the
+// graphics memory of mode 0x13, the colour table (DAC) and the retrace signal.
+#include <cstdint>
+
+inline constexpr int vga_columns = 320;
+inline constexpr int vga_rows = 200;
+inline constexpr int vga_memory_size = vga_columns * vga_rows;
+inline constexpr int vga_colour_table_size = 768;
+
+// The graphics memory that the display shows, one colour index per pixel.
+extern uint8_t vga_memory[vga_memory_size];
+
+// BIOS interrupt 0x10, function 0: 0x13 is 320x200 in 256 colours, 3 the text mode.
+void bios_set_video_mode(int mode);
+
+// Loads all 256 entries (6-bit red, green, blue) into the display's colour table.
+void vga_load_colour_table(const uint8_t colours[vga_colour_table_size]);
+
+// Returns at the end of the display's next vertical retrace, once per refresh.
+void vga_wait_retrace();

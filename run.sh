@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the show in a window.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-packages.sh
+scripts/build.sh
+exec build/bin/intro

@@ -1,0 +1,71 @@
+// Runs the show on the headless machine: scripted keys, virtual time, and
+// what it showed written out as it goes.
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "intro/intro.h"
+#include "options.h"
+#include "output_file.h"
+#include "platform/headless/headless.h"
+
+namespace {
+// The first walk through the message lines ends 2816 frames after the static's
+// 126 retraces.
+constexpr long default_key_retrace = 126 + 2816;
+
+output_file trace;
+
+uint32_t crc32_of(const uint8_t* bytes, unsigned size) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, size));
+}
+
+void write_trace_line(long n, const uint8_t* memory, const uint8_t* colours) {
+  std::fprintf(trace.stream(), "%ld %08x %08x\n", n, crc32_of(memory, 64000), crc32_of(colours, 768));
+}
+
+void stop_at_limit(long last_key, long limit) {
+  headless_on_retrace([=](long n, const uint8_t*, const uint8_t*) {
+    if (n <= last_key + limit) return;
+    trace.abandon();
+    std::fprintf(stderr,
+                 "intro-record: the show still runs %ld retraces after the last scripted key "
+                 "(--limit); stopped\n",
+                 limit);
+    std::fflush(stdout);
+    std::_Exit(2);
+  });
+}
+
+void finish_outputs(int) {
+  if (trace.stream() && !trace.commit()) {
+    std::fprintf(stderr, "intro-record: could not write the trace file\n");
+    std::_Exit(2);
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  record_options options;
+  if (!parse_record_options(argc, argv, options)) return 2;
+  if (!options.keys_given) options.keys = {default_key_retrace};
+
+  long last_key = 0;
+  for (long key : options.keys) {
+    headless_schedule_key(key);
+    if (key > last_key) last_key = key;
+  }
+  if (!options.trace_path.empty()) {
+    if (!trace.open(options.trace_path)) {
+      std::fprintf(stderr, "intro-record: cannot write %s: %s\n", options.trace_path.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+    headless_on_retrace(write_trace_line);
+  }
+  stop_at_limit(last_key, options.limit);
+  headless_on_exit(finish_outputs);
+  intro_main();
+}

@@ -1,0 +1,75 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+const char usage[] =
+    "usage: intro-record [options]\n"
+    "Runs the intro on a headless machine in virtual time, as fast as it can.\n"
+    "\n"
+    "  --keys LIST     comma-separated retrace numbers n >= 0: a key press arrives\n"
+    "                  right after the n-th retrace wait returns (0: waiting at the\n"
+    "                  start). Default: one key after one full walk of the messages.\n"
+    "  --trace FILE    one line per retrace wait: <n> <crc32 of frame> <crc32 of colours>\n"
+    "  --limit N       stop with an error if the show still runs N retraces after\n"
+    "                  the last scripted key (default 200000)\n"
+    "  --help          this text\n"
+    "\n"
+    "The show's own console lines go to standard output; the exit status is the show's.\n";
+
+bool parse_count(std::string_view text, long& value) {
+  if (text.empty() || text.size() > 12) return false;
+  long result = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    result = result * 10 + (c - '0');
+  }
+  value = result;
+  return true;
+}
+
+bool parse_key_list(std::string_view list, std::vector<long>& keys) {
+  keys.clear();
+  while (true) {
+    size_t comma = list.find(',');
+    long n;
+    if (!parse_count(list.substr(0, comma), n)) return false;
+    keys.push_back(n);
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+bool fail(const char* what, const char* value) {
+  std::fprintf(stderr, "intro-record: %s: %s (see --help)\n", what, value);
+  return false;
+}
+}  // namespace
+
+bool parse_record_options(int argc, char** argv, record_options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage, stdout);
+      std::exit(0);
+    }
+    if (arg != "--keys" && arg != "--trace" && arg != "--limit")
+      return fail("unknown option", argv[i]);
+    if (i + 1 >= argc) return fail("missing value after", argv[i]);
+    const char* value = argv[++i];
+    if (arg == "--keys") {
+      if (!parse_key_list(value, options.keys))
+        return fail("--keys wants comma-separated whole numbers >= 0, got", value);
+      options.keys_given = true;
+    } else if (arg == "--trace") {
+      if (!*value) return fail("--trace wants a file name, got", "\"\"");
+      options.trace_path = value;
+    } else if (!parse_count(value, options.limit) || options.limit == 0) {
+      return fail("--limit wants a whole number > 0, got", value);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <vector>
+
+struct record_options {
+  std::vector<long> keys;  // each: a key press right after this retrace
+  bool keys_given = false;
+  std::string trace_path;
+  long limit = 200000;  // retraces after the last scripted key
+};
+
+// Fills options from the command line. On a bad argument, prints one line
+// naming it and returns false; on --help prints the usage and exits 0.
+bool parse_record_options(int argc, char** argv, record_options& options);
