@@ -5,3 +5,5 @@ cd "$(dirname "$0")"
 scripts/install-packages.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The sanitizer build and the fuzzers, where they exist.
+if [ -x scripts/sanitize-and-fuzz.sh ]; then scripts/sanitize-and-fuzz.sh; fi

@@ -34,3 +34,10 @@ const uint8_t* headless_colour_table();
 
 // Makes the next `count` heap allocations fail, so tests can reach that path.
 void headless_fail_allocations(int count);
+
+// The show's sound as the headless machine renders it in virtual time: 16-bit
+// mono samples at headless_sound_rate, handed over in order as they are made.
+// Sample i sounds at i / headless_sound_rate s after the switch to graphics mode.
+inline constexpr int headless_sound_rate = 48000;
+using headless_sound_observer = std::function<void(const int16_t* samples, long count)>;
+void headless_on_sound(headless_sound_observer observer);

@@ -1,5 +1,6 @@
 // The deterministic machine: virtual retraces, scripted keys, no waiting.
 #include "headless.h"
+#include "sound_clock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,7 @@ void vga_load_colour_table(const uint8_t colours[vga_colour_table_size]) {
 
 void vga_wait_retrace() {
   ++retraces;
+  headless_sound_run_until_retrace(retraces);
   for (auto& observer : retrace_observers) observer(retraces, vga_memory, colour_table);
   deliver_keys_due();
 }
@@ -82,6 +84,7 @@ void console_write(const char* text) {
 
 void process_exit(int status) {
   std::fflush(stdout);
+  headless_sound_finish();
   for (auto& observer : exit_observers) observer(status);
   std::exit(status);
 }
