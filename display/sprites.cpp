@@ -1,7 +1,78 @@
 #include "sprites.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "screen.h"
 
-int16_t sm_graphics_put(int16_t, int16_t, int16_t, const uint8_t*) { return 0; }  // TODO
+uint8_t* sprite_slots[sprite_slot_count];
+
+namespace {
+constexpr int header_size = 5;
+constexpr uint8_t transparent = 0xFF;
+
+int16_t read_big_endian(const uint8_t* bytes) {
+  return static_cast<int16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+void write_big_endian(uint8_t* bytes, int16_t value) {
+  bytes[0] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+  bytes[1] = static_cast<uint8_t>(value);
+}
+
+uint8_t* screen_row(int16_t x, int16_t y) { return frame_buffer + y * screen_width + x; }
+
+void restore_rows(const uint8_t* buffer, int w, int h) {
+  int16_t x = read_big_endian(buffer + 1);
+  int16_t y = read_big_endian(buffer + 3);
+  const uint8_t* saved = buffer + header_size;
+  for (int r = 0; r < h; ++r) std::memcpy(screen_row(x, static_cast<int16_t>(y + r)), saved + r * w, w);
+}
+
+void save_rows(uint8_t* buffer, int16_t x, int16_t y, int w, int h) {
+  buffer[0] = 1;
+  write_big_endian(buffer + 1, x);
+  write_big_endian(buffer + 3, y);
+  uint8_t* saved = buffer + header_size;
+  for (int r = 0; r < h; ++r) std::memcpy(saved + r * w, screen_row(x, static_cast<int16_t>(y + r)), w);
+}
+
+void draw_image(int16_t x, int16_t y, int w, int h, const uint8_t* pixels) {
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      uint8_t p = pixels[r * w + c];
+      if (p != transparent) put_pixel(p, static_cast<int16_t>(x + c), static_cast<int16_t>(y + r));
+    }
+}
+
+bool same_position(const uint8_t* buffer, int16_t x, int16_t y) {
+  return read_big_endian(buffer + 1) == x && read_big_endian(buffer + 3) == y;
+}
+}  // namespace
+
+int16_t sm_graphics_put(int16_t x, int16_t y, int16_t slot, const uint8_t* image) {
+  // A negative slot would index before the table: refused like one past its end.
+  if (slot < 0 || slot >= sprite_slot_count) {
+    console_write("\aToo many sprites for SM!\n");
+    return 0;
+  }
+  int w = image[0];
+  int h = image[1];
+  uint8_t*& buffer = sprite_slots[slot];
+  if (buffer == nullptr) {
+    buffer = static_cast<uint8_t*>(heap_allocate(static_cast<std::size_t>(w * h + header_size)));
+    if (buffer == nullptr) {
+      console_write("\aMemory allocation error in sm_graphics_put!\n");
+      return 0;
+    }
+    buffer[0] = 0;
+  }
+  if (buffer[0] == 1) {
+    if (same_position(buffer, x, y)) return 0;
+    restore_rows(buffer, w, h);
+  }
+  save_rows(buffer, x, y, w, h);
+  draw_image(x, y, w, h, image + 2);
+  return 0;
+}

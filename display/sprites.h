@@ -1,6 +1,13 @@
 #pragma once
 #include <cstdint>
 
+inline constexpr int sprite_slot_count = 256;
+
+// Each used slot's save buffer, null while the slot has never been used:
+// a state byte (1 once a background is saved), the saved x and y high byte
+// first, then the saved rectangle row by row.
+extern uint8_t* sprite_slots[sprite_slot_count];
+
 // Puts a sprite image at (x, y), first putting back what the slot's last call
 // covered and saving what the new position covers. The image's rectangle must
 // lie wholly on the screen.

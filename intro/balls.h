@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 extern int16_t rot_x;
@@ -12,6 +13,17 @@ int16_t bounce_for(int16_t frame);
 
 // Palette entries 15 to 22, the ball's eight shades.
 void set_ball_shades();
+
+struct ball_place {
+  int16_t slot;
+  int16_t x;
+  int16_t y;
+};
+inline constexpr int ball_count = 4;
+
+// Where the four balls go this frame, from bounce and the sweeps' current
+// values, in drawing order: top, bottom, left, right (slots 1, 0, 3, 4).
+std::array<ball_place, ball_count> ball_places(int16_t bounce);
 
 // The four balls at their places for this frame, in slot order 1, 0, 3, 4.
 void draw_balls(int16_t bounce);

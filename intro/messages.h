@@ -1,4 +1,8 @@
 #pragma once
+#include <cstdint>
+
+// The colour value a message line is drawn with: 1 at even indices, 2 at odd ones.
+int16_t line_colour(int16_t k);
 
 // Palette entries 0 to 3: the band's background, the two line colours, their overlap.
 void set_message_colours();
