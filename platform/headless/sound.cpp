@@ -1,13 +1,114 @@
-// No sound output yet on the headless machine: the show runs silent.
+// The headless machine's timer tick and FM chip, in virtual time: the chip is
+// rendered sample by sample and the ticks run between the samples where their
+// moments fall, so a recording sounds exactly as timed, however fast it runs.
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 #include "../fm_chip.h"
+#include "../opl_emulator.h"
 #include "../timer_tick.h"
 #include "headless.h"
 #include "sound_clock.h"
+#include "sound_control.h"
 
-bool fm_chip_detect() { return false; }
-void fm_chip_write(uint8_t, uint8_t) {}
-void timer_tick_attach(timer_tick_handler) {}
-void timer_tick_detach() {}
-void headless_on_sound(headless_sound_observer) {}
-void headless_sound_run_until_retrace(long) {}
-void headless_sound_finish() {}
+namespace {
+opl_emulator* chip = nullptr;
+timer_tick_handler tick_handler = nullptr;
+int64_t ticks_passed = 0;
+int64_t last_tick_run = 0;
+bool in_tick = false;
+int64_t samples_done = 0;
+std::vector<headless_sound_observer> sound_observers;
+std::vector<headless_chip_write_observer> write_observers;
+
+opl_emulator* the_chip() {
+  if (!chip) chip = opl_emulator_create(headless_sound_rate);
+  return chip;
+}
+
+// The tick that a write belongs to, as the chip-write observers see it.
+long write_tick() {
+  if (in_tick || last_tick_run == 0) return static_cast<long>(last_tick_run);
+  return static_cast<long>(last_tick_run + 1);
+}
+
+// Nobody listens without observers: the samples are counted, not made.
+void render_until_sample(int64_t end) {
+  constexpr int chunk = 4096;
+  static int16_t samples[chunk];
+  while (samples_done < end) {
+    int n = static_cast<int>(std::min<int64_t>(chunk, end - samples_done));
+    if (!sound_observers.empty()) {
+      opl_emulator_render(the_chip(), samples, n);
+      for (auto& observer : sound_observers) observer(samples, n);
+    }
+    samples_done += n;
+  }
+}
+
+// Moments come with reduced denominators of at most a few million, so the
+// products stay far inside 64 bits for any run shorter than years.
+bool before(virtual_moment a, virtual_moment b) {
+  return a.numerator * b.denominator < b.numerator * a.denominator;
+}
+
+// The first sample at or after the moment.
+int64_t first_sample_at(virtual_moment m) {
+  return (m.numerator * headless_sound_rate + m.denominator - 1) / m.denominator;
+}
+
+constexpr int64_t retrace_reduction = std::gcd(headless_retrace_numerator, headless_retrace_denominator);
+
+void run_tick(int64_t k) {
+  render_until_sample(timer_tick_first_sample(k, headless_sound_rate));
+  ticks_passed = k;
+  if (!tick_handler) return;
+  last_tick_run = k;
+  in_tick = true;
+  tick_handler();
+  in_tick = false;
+}
+}  // namespace
+
+bool fm_chip_detect() {
+  the_chip();
+  return true;
+}
+
+void fm_chip_write(uint8_t reg, uint8_t value) {
+  opl_emulator_write(the_chip(), reg, value);
+  for (auto& observer : write_observers) observer(write_tick(), reg, value);
+}
+
+void timer_tick_attach(timer_tick_handler handler) { tick_handler = handler; }
+void timer_tick_detach() { tick_handler = nullptr; }
+
+void headless_on_sound(headless_sound_observer observer) {
+  sound_observers.push_back(std::move(observer));
+}
+
+void headless_on_chip_write(headless_chip_write_observer observer) {
+  write_observers.push_back(std::move(observer));
+}
+
+virtual_moment headless_retrace_moment(long n) {
+  return {n * (headless_retrace_numerator / retrace_reduction),
+          headless_retrace_denominator / retrace_reduction};
+}
+
+virtual_moment headless_tick_moment(long k) {
+  return {k * timer_tick_period_numerator, timer_tick_period_denominator};
+}
+
+long headless_ticks_passed() { return static_cast<long>(ticks_passed); }
+
+void headless_sound_run_until(virtual_moment moment) {
+  while (before(headless_tick_moment(static_cast<long>(ticks_passed + 1)), moment))
+    run_tick(ticks_passed + 1);
+  render_until_sample(first_sample_at(moment));
+}
+
+void headless_sound_run_until_retrace(long n) { headless_sound_run_until(headless_retrace_moment(n)); }
+
+void headless_sound_finish() { headless_sound_run_until(headless_retrace_moment(headless_retrace_count())); }
