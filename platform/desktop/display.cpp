@@ -1,0 +1,49 @@
+// The graphics mode: the memory, the colour table, and the retrace wait that
+// paces the show and shows each refresh.
+#include "../console.h"
+#include "../vga.h"
+#include "colour_map.h"
+#include "desktop.h"
+#include "retrace_clock.h"
+
+uint8_t vga_memory[vga_memory_size];
+
+namespace {
+uint32_t shown_colours[256] = {};  // black until the first load, as nothing is drawn before it
+retrace_clock refreshes{0, 0};
+int64_t last_shown_ns = 0;
+
+void show_now(int64_t now_ns) {
+  window_show(vga_memory, shown_colours);
+  last_shown_ns = now_ns;
+}
+}  // namespace
+
+void bios_set_video_mode(int mode) {
+  if (mode == 0x13 && !window_is_open()) {
+    keep_standard_streams_open();
+    ask_for_precise_sleeps();
+    if (!window_open()) process_exit(2);
+    catch_stop_signals();
+    refreshes = retrace_clock_starting_at(monotonic_now_ns());
+    show_now(monotonic_now_ns());
+  } else if (mode != 0x13 && window_is_open()) {
+    window_close();
+  }
+}
+
+void vga_load_colour_table(const uint8_t colours[vga_colour_table_size]) {
+  colour_table_to_argb(colours, shown_colours);
+}
+
+void vga_wait_retrace() {
+  sleep_until_ns(next_retrace_deadline(refreshes, monotonic_now_ns()));
+  show_now(monotonic_now_ns());
+  pump_events();
+}
+
+void display_refresh_if_due(int64_t now_ns) {
+  // The display shows the memory on its own: phases that draw without
+  // waiting for the retrace are seen as they go.
+  if (now_ns - last_shown_ns >= refresh_offset_ns(1)) show_now(now_ns);
+}

@@ -1,0 +1,37 @@
+#include "minimal_loop.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "desktop.h"
+#include "retrace_clock.h"
+
+bool run_minimal_present_loop(int width, int height, int frames, void (*after_frame)()) {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Window* window = SDL_CreateWindow("minimal loop", SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, width, height, 0);
+  if (!window) return false;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_STREAMING, 320, 200)
+                                  : nullptr;
+  if (texture) {
+    std::vector<uint32_t> grey(320 * 200, 0xFF808080u);
+    SDL_UpdateTexture(texture, nullptr, grey.data(), 320 * 4);
+    retrace_clock clock = retrace_clock_starting_at(monotonic_now_ns());
+    for (int frame = 0; frame < frames; ++frame) {
+      sleep_until_ns(next_retrace_deadline(clock, monotonic_now_ns()));
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_RenderPresent(renderer);
+      SDL_PumpEvents();
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+      after_frame();
+    }
+    SDL_DestroyTexture(texture);
+  }
+  if (renderer) SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  return texture != nullptr;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The least a program can do to show a 320x200 picture at the refresh rate:
+// one window of this size, one unchanging texture, one copy and present per
+// refresh, paced like the retrace wait. It calls `after_frame` after every
+// present. False when no window can be opened.
+bool run_minimal_present_loop(int width, int height, int frames, void (*after_frame)());
