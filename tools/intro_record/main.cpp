@@ -9,6 +9,7 @@
 #include "intro/intro.h"
 #include "options.h"
 #include "output_file.h"
+#include "sound_outputs.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -30,6 +31,7 @@ void stop_at_limit(long last_key, long limit) {
   headless_on_retrace([=](long n, const uint8_t*, const uint8_t*) {
     if (n <= last_key + limit) return;
     trace.abandon();
+    sound_outputs_abandon();
     std::fprintf(stderr,
                  "intro-record: the show still runs %ld retraces after the last scripted key "
                  "(--limit); stopped\n",
@@ -40,6 +42,12 @@ void stop_at_limit(long last_key, long limit) {
 }
 
 void finish_outputs(int) {
+  std::string problem;
+  if (!sound_outputs_commit(problem)) {
+    std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
+    trace.abandon();
+    std::_Exit(2);
+  }
   if (trace.stream() && !trace.commit()) {
     std::fprintf(stderr, "intro-record: could not write the trace file\n");
     std::_Exit(2);
@@ -64,6 +72,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     headless_on_retrace(write_trace_line);
+  }
+  std::string problem;
+  if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) {
+    std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
+    return 2;
   }
   stop_at_limit(last_key, options.limit);
   headless_on_exit(finish_outputs);

@@ -14,6 +14,10 @@ const char usage[] =
     "                  right after the n-th retrace wait returns (0: waiting at the\n"
     "                  start). Default: one key after one full walk of the messages.\n"
     "  --trace FILE    one line per retrace wait: <n> <crc32 of frame> <crc32 of colours>\n"
+    "  --wav FILE      the show's sound as a 16-bit mono WAV file at 48000 Hz\n"
+    "  --opl-log FILE  one line per FM chip register write: <tick> <reg> <value>,\n"
+    "                  the tick in decimal (0 for the writes of the music's start),\n"
+    "                  register and value in hex\n"
     "  --limit N       stop with an error if the show still runs N retraces after\n"
     "                  the last scripted key (default 200000)\n"
     "  --help          this text\n"
@@ -56,7 +60,8 @@ bool parse_record_options(int argc, char** argv, record_options& options) {
       std::fputs(usage, stdout);
       std::exit(0);
     }
-    if (arg != "--keys" && arg != "--trace" && arg != "--limit")
+    if (arg != "--keys" && arg != "--trace" && arg != "--limit" && arg != "--wav" &&
+        arg != "--opl-log")
       return fail("unknown option", argv[i]);
     if (i + 1 >= argc) return fail("missing value after", argv[i]);
     const char* value = argv[++i];
@@ -67,6 +72,12 @@ bool parse_record_options(int argc, char** argv, record_options& options) {
     } else if (arg == "--trace") {
       if (!*value) return fail("--trace wants a file name, got", "\"\"");
       options.trace_path = value;
+    } else if (arg == "--wav") {
+      if (!*value) return fail("--wav wants a file name, got", "\"\"");
+      options.wav_path = value;
+    } else if (arg == "--opl-log") {
+      if (!*value) return fail("--opl-log wants a file name, got", "\"\"");
+      options.opl_log_path = value;
     } else if (!parse_count(value, options.limit) || options.limit == 0) {
       return fail("--limit wants a whole number > 0, got", value);
     }

@@ -6,6 +6,8 @@ struct record_options {
   std::vector<long> keys;  // each: a key press right after this retrace
   bool keys_given = false;
   std::string trace_path;
+  std::string wav_path;      // the sound, 16-bit mono PCM
+  std::string opl_log_path;  // one line per chip register write
   long limit = 200000;  // retraces after the last scripted key
 };
 

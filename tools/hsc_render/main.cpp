@@ -1,0 +1,56 @@
+// Plays an HSC module file through the show's player and the headless
+// machine's chip, in virtual time, and writes out what it sounded like.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "module_file.h"
+#include "music/player.h"
+#include "platform/headless/sound_control.h"
+#include "render_options.h"
+#include "tools/intro_record/sound_outputs.h"
+
+namespace {
+bool earlier(virtual_moment a, virtual_moment b) {
+  return a.numerator * b.denominator < b.numerator * a.denominator;
+}
+
+virtual_moment end_of_play(const render_options& options) {
+  if (options.ticks > 0) return headless_tick_moment(options.ticks + 1);
+  return {options.seconds_numerator, options.seconds_denominator};
+}
+
+void play(const std::vector<uint8_t>& module, const render_options& options) {
+  virtual_moment end = end_of_play(options);
+  player_detect(0);
+  player_start(module.data(), 0, 0);
+  if (options.fade_at >= 0) {
+    virtual_moment fade = headless_tick_moment(options.fade_at + 1);
+    if (earlier(fade, end)) {
+      headless_sound_run_until(fade);
+      player_fade();
+    }
+  }
+  headless_sound_run_until(end);
+  player_stop();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  render_options options;
+  if (!parse_render_options(argc, argv, options)) return 2;
+
+  std::vector<uint8_t> module;
+  std::string problem;
+  if (!read_module_file(options.module_path, module, problem) ||
+      !sound_outputs_open(options.wav_path, options.opl_log_path, problem)) {
+    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
+    return 1;
+  }
+  play(module, options);
+  if (!sound_outputs_commit(problem)) {
+    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Reading an HSC module file whole into memory, refusing what cannot be one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// 128 patterns, as many as the order list can name.
+inline constexpr size_t largest_module_size = 1587 + 128 * 1152;
+
+// Fills `bytes` with the file's contents when they can be played as a module;
+// otherwise `problem` names what is wrong and false is returned.
+bool read_module_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem);
