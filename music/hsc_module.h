@@ -12,4 +12,5 @@ inline constexpr size_t hsc_pattern_size = 64 * 9 * 2;  // 1152: 64 rows of 9 tw
 
 // Why a block of bytes cannot be played as a module, or nullptr when it can.
 // A module that passes can never make the player read outside its bytes.
+// The text stays valid until the next call on the same thread.
 const char* hsc_module_fault(const uint8_t* bytes, size_t size);
