@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libadplug-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang
-  ffmpeg adplay xvfb xdotool x11-utils x11-apps imagemagick sox
+  ffmpeg adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
 )
 
 missing=()

@@ -90,7 +90,7 @@ class sheet_reader {
 
   bool read_rows(int cell) {
     for (int row = 0; row < 16; ++row, ++next_) {
-      if (next_ >= lines_.size() || lines_[next_].rfind("glyph ", 0) == 0)
+      if (next_ >= lines_.size() || lines_[next_].empty() || lines_[next_].rfind("glyph ", 0) == 0)
         return fail(next_ < lines_.size() ? next_ : lines_.size() - 1,
                     label(cell) + " has " + std::to_string(row) + " rows, expected 16");
       const std::string& line = lines_[next_];

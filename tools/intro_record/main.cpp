@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "export_assets.h"
 #include "intro/intro.h"
 #include "options.h"
 #include "output_file.h"
@@ -58,6 +59,12 @@ void finish_outputs(int) {
 int main(int argc, char** argv) {
   record_options options;
   if (!parse_record_options(argc, argv, options)) return 2;
+  if (!options.export_dir.empty()) {
+    std::string problem;
+    if (export_assets(options.export_dir, problem)) return 0;
+    std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
+    return 2;
+  }
   if (!options.keys_given) options.keys = {default_key_retrace};
 
   long last_key = 0;

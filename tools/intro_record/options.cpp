@@ -20,6 +20,8 @@ const char usage[] =
     "                  register and value in hex\n"
     "  --limit N       stop with an error if the show still runs N retraces after\n"
     "                  the last scripted key (default 200000)\n"
+    "  --export-assets DIR  write the compiled-in picture, font and song into DIR\n"
+    "                  (picture_block.bin, font_block.bin, music_module.hsc), exit 0\n"
     "  --help          this text\n"
     "\n"
     "The show's own console lines go to standard output; the exit status is the show's.\n";
@@ -59,6 +61,12 @@ bool parse_record_options(int argc, char** argv, record_options& options) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage, stdout);
       std::exit(0);
+    }
+    if (arg == "--export-assets") {
+      if (i + 1 >= argc) return fail("missing value after", argv[i]);
+      if (!*argv[i + 1]) return fail("--export-assets wants a directory, got", "\"\"");
+      options.export_dir = argv[++i];
+      continue;
     }
     if (arg != "--keys" && arg != "--trace" && arg != "--limit" && arg != "--wav" &&
         arg != "--opl-log")

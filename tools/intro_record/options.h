@@ -9,6 +9,7 @@ struct record_options {
   std::string wav_path;      // the sound, 16-bit mono PCM
   std::string opl_log_path;  // one line per chip register write
   long limit = 200000;  // retraces after the last scripted key
+  std::string export_dir;  // write the compiled-in blocks here instead of running the show
 };
 
 // Fills options from the command line. On a bad argument, prints one line

@@ -1,0 +1,51 @@
+#pragma once
+// What a score describes: instrument records, the order list and the
+// patterns, each remembering the score line it came from so that every
+// complaint can point at it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int instrument_count = 128;
+inline constexpr int instrument_record_size = 12;
+inline constexpr int order_length = 51;
+inline constexpr int pattern_rows = 64;
+inline constexpr int channel_count = 9;
+inline constexpr int pattern_size = pattern_rows * channel_count * 2;
+inline constexpr int pattern_limit = 128;
+
+inline constexpr uint8_t key_off_note = 0x7F;
+inline constexpr uint8_t instrument_change_note = 0x80;
+inline constexpr uint8_t order_end = 0xFF;
+
+struct score_instrument {
+  bool defined = false;
+  int line = 0;
+  std::array<uint8_t, instrument_record_size> bytes{};
+};
+
+struct order_entry {
+  uint8_t value = 0;
+  int line = 0;
+};
+
+struct score_event {
+  uint8_t note = 0;
+  uint8_t effect = 0;
+};
+
+struct score_pattern {
+  bool defined = false;
+  int line = 0;
+  std::array<std::array<score_event, channel_count>, pattern_rows> rows{};
+  std::array<int, pattern_rows> row_lines{};  // 0 where the score leaves a row out
+};
+
+struct score {
+  std::string path;
+  std::array<score_instrument, instrument_count> instruments;
+  std::vector<order_entry> order;
+  int order_line = 0;
+  std::array<score_pattern, pattern_limit> patterns;
+};
