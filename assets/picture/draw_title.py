@@ -64,7 +64,7 @@ class Style:
         self.lean = lean        # rightward lean per unit of height
         self.spacing = spacing  # units between characters
         self.shadow = shadow    # (dx, dy) of the drop shadow
-        self.fill = fill        # rows of shade stops: [(fraction, index), ...]
+        self.fill = fill        # shade bands: [(fraction of the height, index, soft start), ...]
 
     def unit(self):
         return (self.rows - 2) * ASPECT / (8 + self.weight)
