@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the desktop program in a virtual X display with SDL's disk audio
+# driver, presses a key after a few seconds, and judges the sound it wrote.
+# Usage: desktop_disk_audio.sh PROGRAM LEVELS_CHECKER WORK_DIR [--fade]
+set -euo pipefail
+program=$1 levels=$2 work=$3
+shift 3
+key_seconds=4.5
+rm -rf "$work" && mkdir -p "$work"
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log")
+xvfb_pid=$!
+show_pid=
+cleanup() {
+  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$display
+
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+show_pid=$!
+
+window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$show_pid" 2>/dev/null | head -n 1) || true
+[ -n "$window" ] || { echo "the program showed no window" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+# The window opens right before the music starts, so the sound file begins then too.
+sleep "$key_seconds"
+xdotool mousemove --window "$window" 480 360 key Return
+
+status=0
+timeout 20 tail --pid="$show_pid" -f /dev/null || { echo "the program did not end after the key" >&2; exit 1; }
+wait "$show_pid" || status=$?
+show_pid=
+[ "$status" -eq 1 ] || { echo "exit status $status, expected 1" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+"$levels" "$work/sound.raw" "$key_seconds" "$@"
