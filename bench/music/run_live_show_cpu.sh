@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the live-show CPU comparison in a virtual X display.
+# Usage: bench/music/run_live_show_cpu.sh [build directory, default build] [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+bench=$build/bench/music/live_show_cpu
+[ -x "$bench" ] || { echo "run_live_show_cpu.sh: $bench is not built" >&2; exit 2; }
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+read -r -t 20 display <&3 || { echo "run_live_show_cpu.sh: Xvfb did not start" >&2; exit 2; }
+DISPLAY=:$display "$bench" "$build/bin/intro" "${2:-10}"
