@@ -1,0 +1,132 @@
+// The score compiler refuses a score that breaks one of the song's facts,
+// names the fact and the line, and writes nothing. Each case edits the real
+// score in one place, so the fact it breaks is the only thing wrong.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct run_result {
+  int status = -1;
+  std::string errors;
+};
+
+run_result compile(const std::string& score_text, const fs::path& work) {
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::ofstream(work / "song.score", std::ios::binary) << score_text;
+  std::string command = std::string(SCORE_COMPILER) + " " + (work / "song.score").string() + " --cpp " +
+                        (work / "out.cpp").string() + " --hsc " + (work / "out.hsc").string() + " 2> " +
+                        (work / "errors.txt").string();
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(work / "errors.txt")};
+}
+
+// Edits of the real score. Each fails the test if its target is gone, so a
+// rewritten score cannot quietly make a case meaningless.
+std::string replace_first(const std::string& text, const std::string& pattern, const std::string& by) {
+  std::smatch found;
+  if (!std::regex_search(text, found, std::regex(pattern))) {
+    ADD_FAILURE() << "the score no longer contains " << pattern;
+    return text;
+  }
+  return found.prefix().str() + found.format(by) + found.suffix().str();
+}
+
+std::string replace_all(const std::string& text, const std::string& pattern, const std::string& by) {
+  std::string edited = std::regex_replace(text, std::regex(pattern), by);
+  if (edited == text) ADD_FAILURE() << "the score no longer contains " << pattern;
+  return edited;
+}
+
+const char* const extra_instrument_2 =
+    "\ninstrument 2 extra feedback=0 connection=fm\n"
+    "  modulator mult=1 level=63 attack=15 decay=4 sustain=4 release=4\n"
+    "  carrier   mult=1 level=0  attack=15 decay=4 sustain=4 release=4\n";
+
+const char* const extra_pattern =
+    "\npattern 11 extra\n"
+    "00  --- ... --- ... --- ... --- ... --- ... --- ... --- ... --- ... --- ...\n";
+
+struct bad_score {
+  const char* name;
+  std::string (*edit)(const std::string&);
+  const char* complaint;
+  bool names_a_line;
+};
+
+// The first note cell of a row line, with the row number kept.
+const char* const first_note = R"((\n\d\d +)[A-G][-#]\d)";
+
+const bad_score bad_scores[] = {
+    {"note_above_85", [](const std::string& s) { return replace_first(s, first_note, "$1D-7"); },
+     "note 86 is above the song's highest note, 85", true},
+    {"instrument_2_defined", [](const std::string& s) { return s + extra_instrument_2; },
+     "instrument 2 must stay blank", true},
+    {"twelve_patterns", [](const std::string& s) { return s + extra_pattern; },
+     "the song must have 11 patterns (0 to 10); the score has 12", true},
+    {"carrier_level_effect", [](const std::string& s) { return replace_first(s, R"(V\d\d)", "C08"); },
+     "effect 0xA2 is not one the song uses", true},
+    {"raw_speed_effect", [](const std::string& s) { return replace_first(s, R"(V\d\d)", "$$05"); },
+     "effect 0x05 is not one the song uses", true},
+    {"no_pattern_break", [](const std::string& s) { return replace_all(s, "BRK", "..."); },
+     "one pass of the song must be 1952 rows and 3954 ticks; the score plays 2048 rows", true},
+    {"slow_to_the_loop", [](const std::string& s) { return replace_all(s, "S02", "..."); },
+     "the song must be back at speed 2 when it loops", true},
+    {"no_slide_up", [](const std::string& s) { return replace_all(s, R"(U\d\d)", "..."); },
+     "the song must use a slide up (Unn) at least once", false},
+    {"short_order_tail", [](const std::string& s) { return replace_first(s, R"(end\*18)", "end*17 3"); },
+     "order position 49 must hold the end mark", true},
+    {"blank_instrument_played", [](const std::string& s) { return replace_first(s, "I09 \\.\\.\\.", "--- ..."); },
+     "channel 2 plays a note with instrument 2, which is blank", true},
+    {"slide_wraps_the_pitch", [](const std::string& s) { return replace_first(s, "E-2 D16", "G-2 D16"); },
+     "the slide wraps the pitch", true},
+    {"not_a_note", [](const std::string& s) { return replace_first(s, first_note, "$1H-4"); },
+     "'H-4' is not a note", true},
+};
+
+void PrintTo(const bad_score& bad, std::ostream* out) { *out << bad.name; }
+
+class song_score : public testing::TestWithParam<bad_score> {};
+
+TEST(song_score_compiler, compiles_the_real_score) {
+  fs::path work = fs::path(SONG_TEST_WORK) / "real";
+  run_result result = compile(read_file(SONG_SCORE), work);
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(fs::file_size(work / "out.hsc"), 14259u);
+  EXPECT_TRUE(fs::exists(work / "out.cpp"));
+}
+
+TEST_P(song_score, is_refused_naming_the_fault_and_writes_nothing) {
+  const bad_score& bad = GetParam();
+  fs::path work = fs::path(SONG_TEST_WORK) / bad.name;
+  run_result result = compile(bad.edit(read_file(SONG_SCORE)), work);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.errors.find(bad.complaint), std::string::npos) << result.errors;
+  if (bad.names_a_line) {
+    EXPECT_TRUE(std::regex_search(result.errors, std::regex(R"(song\.score:\d+: )"))) << result.errors;
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "song.score" || name == "errors.txt") << "left behind: " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(bad_scores, song_score, testing::ValuesIn(bad_scores),
+                         [](const testing::TestParamInfo<bad_score>& info) { return std::string(info.param.name); });
+}  // namespace
