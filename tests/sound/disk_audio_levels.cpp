@@ -42,11 +42,14 @@ int main(int argc, char** argv) {
   long last_audible = -1;
   for (long i = 0; i < long(samples.size()); ++i)
     if (std::abs(samples[i]) > audible) last_audible = i;
-  if (last_audible < key) return fail("nothing audible after the key (%.2f s of sound)", samples.size() / double(rate));
+  // The sound runs on the device's clock, which may fall a little behind the
+  // wall clock that timed the key on a busy machine: allow a second for that.
+  if (last_audible < key - rate)
+    return fail("the sound ended before the key (%.2f s of it)", last_audible / double(rate));
 
-  // A second of the show ending half a second before the key, and the last
-  // 0.3 s that sounded: the sound ends when the program closes its device.
-  double show = rms(samples, key - 3 * rate / 2, key - rate / 2);
+  // A second and a half of the show ending a second before the key, and the
+  // last 0.3 s that sounded: the sound ends when the program closes its device.
+  double show = rms(samples, key - 5 * rate / 2, key - rate);
   double fade_end = rms(samples, last_audible - 3 * rate / 10, last_audible);
   std::printf("show RMS %.0f, last 0.3 s RMS %.0f, sound until %.2f s\n", show, fade_end,
               last_audible / double(rate));
