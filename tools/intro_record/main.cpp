@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cleanup.h"
 #include "export_assets.h"
 #include "intro/intro.h"
 #include "options.h"
 #include "output_file.h"
+#include "picture_outputs.h"
+#include "progress.h"
 #include "sound_outputs.h"
 #include "platform/headless/headless.h"
 
@@ -33,12 +36,9 @@ void stop_at_limit(long last_key, long limit) {
     if (n <= last_key + limit) return;
     trace.abandon();
     sound_outputs_abandon();
-    std::fprintf(stderr,
-                 "intro-record: the show still runs %ld retraces after the last scripted key "
-                 "(--limit); stopped\n",
-                 limit);
-    std::fflush(stdout);
-    std::_Exit(2);
+    report_problem("the show still runs %ld retraces after the last scripted key (--limit); stopped",
+                   limit);
+    abandon_outputs_and_exit(2);
   });
 }
 
@@ -47,11 +47,11 @@ void finish_outputs(int) {
   if (!sound_outputs_commit(problem)) {
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
     trace.abandon();
-    std::_Exit(2);
+    abandon_outputs_and_exit(2);
   }
   if (trace.stream() && !trace.commit()) {
     std::fprintf(stderr, "intro-record: could not write the trace file\n");
-    std::_Exit(2);
+    abandon_outputs_and_exit(2);
   }
 }
 }  // namespace
@@ -85,6 +85,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
     return 2;
   }
+  on_abandon([] {
+    trace.abandon();
+    sound_outputs_abandon();
+  });
+  catch_stop_signals();
+  if (!start_picture_outputs(options.pictures)) return 2;
+  start_progress(expected_show_retraces(options.keys));
   stop_at_limit(last_key, options.limit);
   headless_on_exit(finish_outputs);
   intro_main();

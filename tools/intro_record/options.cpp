@@ -22,6 +22,20 @@ const char usage[] =
     "                  the last scripted key (default 200000)\n"
     "  --export-assets DIR  write the compiled-in picture, font and song into DIR\n"
     "                  (picture_block.bin, font_block.bin, music_module.hsc), exit 0\n"
+    "  --video FILE    the show with its sound as one video; the container comes from\n"
+    "                  the extension: .mp4 (H.264 + AAC), .mkv (H.264 + FLAC) or\n"
+    "                  .webm (VP9 + Opus). Needs the ffmpeg program.\n"
+    "  --lossless      with --video FILE.mkv: FFV1 (RGB) + FLAC, frames bit for bit\n"
+    "                  as in the PNGs\n"
+    "  --png-dir DIR   every frame as DIR/frame-NNNNNN.png, N the retrace number, and\n"
+    "                  one more for the end (after the last retrace); DIR must not\n"
+    "                  exist yet or be empty\n"
+    "  --snapshot N FILE  the frame as the N-th retrace wait sees it, as a PNG (may\n"
+    "                  repeat)\n"
+    "  --scale AxB     each VGA pixel as A x B pixels, whole numbers 1..8; 4:3 means\n"
+    "                  5x6 (1600x1200: square pixels, exactly 4:3), Nx means NxN.\n"
+    "                  Default: 1x1 for PNGs, 2x2 (640x400) for video, 2x3 for\n"
+    "                  WebM; a video stores the pixel aspect that shows it at 4:3\n"
     "  --help          this text\n"
     "\n"
     "The show's own console lines go to standard output; the exit status is the show's.\n";
@@ -66,6 +80,10 @@ bool parse_record_options(int argc, char** argv, record_options& options) {
       if (i + 1 >= argc) return fail("missing value after", argv[i]);
       if (!*argv[i + 1]) return fail("--export-assets wants a directory, got", "\"\"");
       options.export_dir = argv[++i];
+      continue;
+    }
+    if (is_picture_option(arg)) {
+      if (!parse_picture_option(argc, argv, i, options.pictures)) return false;
       continue;
     }
     if (arg != "--keys" && arg != "--trace" && arg != "--limit" && arg != "--wav" &&

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "picture_options.h"
+
 struct record_options {
   std::vector<long> keys;  // each: a key press right after this retrace
   bool keys_given = false;
@@ -10,6 +12,7 @@ struct record_options {
   std::string opl_log_path;  // one line per chip register write
   long limit = 200000;  // retraces after the last scripted key
   std::string export_dir;  // write the compiled-in blocks here instead of running the show
+  picture_options pictures;  // --video, --png-dir, --snapshot and their settings
 };
 
 // Fills options from the command line. On a bad argument, prints one line

@@ -1,0 +1,36 @@
+#pragma once
+// The command-line options of the recorder's picture outputs: video, PNG
+// frames and snapshots.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame_image.h"
+
+struct snapshot_request {
+  long retrace;  // the frame as the n-th retrace wait sees it, n from 1
+  std::string path;
+};
+
+struct picture_options {
+  std::string video_path;
+  bool lossless = false;
+  std::string png_dir;
+  std::vector<snapshot_request> snapshots;
+  frame_scale scale;
+  bool scale_given = false;
+};
+
+// The scale of PNGs: 1x1 when --scale is not given.
+frame_scale png_scale(const picture_options& options);
+
+// True if arg is one of these options.
+bool is_picture_option(std::string_view arg);
+
+// Parses the option at argv[i] and its values, moving i past them. On a bad
+// value prints one line naming it and returns false.
+bool parse_picture_option(int argc, char** argv, int& i, picture_options& options);
+
+// Checks the options together (e.g. --lossless needs a .mkv --video). Prints
+// one line and returns false on a conflict.
+bool check_picture_options(const picture_options& options);

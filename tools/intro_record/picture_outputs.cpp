@@ -1,0 +1,17 @@
+#include "picture_outputs.h"
+
+#include "cleanup.h"
+#include "png_frames.h"
+#include "snapshots.h"
+#include "video_output.h"
+
+bool start_picture_outputs(const picture_options& options) {
+  if (!check_picture_options(options)) return false;
+  // Snapshots first: at the end they check that the show reached them before
+  // any other output is moved into place.
+  bool started = (options.snapshots.empty() || start_snapshots(options)) &&
+                 (options.png_dir.empty() || start_png_frames(options)) &&
+                 (options.video_path.empty() || start_video_output(options));
+  if (!started) abandon_outputs_and_exit(2);
+  return true;
+}

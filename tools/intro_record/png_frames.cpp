@@ -1,0 +1,102 @@
+#include "png_frames.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cleanup.h"
+#include "platform/headless/headless.h"
+#include "progress.h"
+#include "platform/vga.h"
+#include "png_image.h"
+
+namespace {
+std::string final_directory;
+std::string temporary_directory;  // empty once renamed into place
+std::vector<std::string> written;  // names inside it, for removal
+frame_scale scale;
+long frames_written = 0;
+
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool directory_is_empty(const std::string& path) {
+  DIR* directory = opendir(path.c_str());
+  if (!directory) return false;
+  bool empty = true;
+  while (dirent* entry = readdir(directory)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  closedir(directory);
+  return empty;
+}
+
+void abandon_frames() {
+  if (temporary_directory.empty()) return;
+  for (const std::string& name : written) unlink((temporary_directory + "/" + name).c_str());
+  rmdir(temporary_directory.c_str());
+  temporary_directory.clear();
+}
+
+[[noreturn]] void fail_frames(const std::string& why) {
+  report_problem("%s: %s", final_directory.c_str(), why.c_str());
+  abandon_outputs_and_exit(2);
+}
+
+std::string frame_name(long number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06ld.png", number);
+  return name;
+}
+
+void write_frame(const uint8_t* memory, const uint8_t* colours) {
+  std::string name = frame_name(++frames_written);
+  std::FILE* file = std::fopen((temporary_directory + "/" + name).c_str(), "wb");
+  if (!file) fail_frames(std::string("cannot write ") + name + ": " + std::strerror(errno));
+  written.push_back(name);
+  bool complete = write_frame_png(file, memory, colours, scale);
+  complete = std::fclose(file) == 0 && complete;
+  if (!complete) fail_frames(std::string("cannot write ") + name);
+}
+
+void finish_frames(int) {
+  write_frame(vga_memory, headless_colour_table());
+  // Replaces the final directory only if it is (still) empty.
+  if (std::rename(temporary_directory.c_str(), final_directory.c_str()) != 0)
+    fail_frames(std::string("cannot move the frames into place: ") + std::strerror(errno));
+  temporary_directory.clear();
+}
+}  // namespace
+
+bool start_png_frames(const picture_options& options) {
+  final_directory = without_trailing_slashes(options.png_dir);
+  scale = png_scale(options);
+  struct stat status;
+  if (stat(final_directory.c_str(), &status) == 0 &&
+      (!S_ISDIR(status.st_mode) || !directory_is_empty(final_directory))) {
+    report_problem("--png-dir %s: exists and is not an empty directory",
+                 final_directory.c_str());
+    return false;
+  }
+  std::string temporary = final_directory + ".part-" + std::to_string(getpid());
+  if (mkdir(temporary.c_str(), 0777) != 0) {
+    report_problem("--png-dir %s: cannot make it: %s", final_directory.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  temporary_directory = temporary;
+  on_abandon(abandon_frames);
+  headless_on_retrace(
+      [](long, const uint8_t* memory, const uint8_t* colours) { write_frame(memory, colours); });
+  headless_on_exit(finish_frames);
+  return true;
+}

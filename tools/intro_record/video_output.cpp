@@ -1,0 +1,131 @@
+#include "video_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cleanup.h"
+#include "ffmpeg_process.h"
+#include "platform/headless/headless.h"
+#include "progress.h"
+#include "platform/vga.h"
+#include "sound_feed.h"
+#include "video_encoding.h"
+
+namespace {
+// Sound may run a little ahead of the frames, or lag a little before the
+// stretch goes out silent (see sound_feed).
+constexpr long long sound_lead = video_sound_rate / 10;
+constexpr long long sound_lag = video_sound_rate / 5;
+
+struct video_recording {
+  std::string path;
+  std::string temporary;
+  raw_frames format = raw_frames::yuv420p;
+  frame_scale scale;
+  ffmpeg_process ffmpeg;
+  sound_feed sound{sound_lead, sound_lag};
+  long long frames_sent = 0;
+  std::vector<uint8_t> frame;
+  std::vector<int16_t> samples;
+};
+
+video_recording video;
+
+void abandon_video() {
+  ffmpeg_kill(video.ffmpeg);
+  if (!video.temporary.empty()) unlink(video.temporary.c_str());
+  video.temporary.clear();
+}
+
+[[noreturn]] void fail_video(const std::string& why) {
+  report_problem("%s: %s", video.path.c_str(), why.c_str());
+  abandon_outputs_and_exit(2);
+}
+
+// A pipe broke: ffmpeg has stopped, and its exit says why.
+[[noreturn]] void fail_on_broken_pipe() {
+  std::string why = "ffmpeg stopped reading";
+  std::string ended;
+  if (!ffmpeg_finish(video.ffmpeg, ended)) why = ended;
+  fail_video(why);
+}
+
+void send_sound(std::vector<int16_t>& samples) {
+  if (samples.empty()) return;
+  if (!ffmpeg_send(video.ffmpeg.sound, samples.data(), samples.size() * sizeof(int16_t)))
+    fail_on_broken_pipe();
+}
+
+void send_sound_due() {
+  video.sound.release(sound_samples_before_frame(video.frames_sent, video_sound_rate),
+                      video.samples);
+  send_sound(video.samples);
+}
+
+void send_frame(const uint8_t* memory, const uint8_t* colours) {
+  if (video.format == raw_frames::yuv420p)
+    frame_to_yuv420(memory, colours, video.scale, video.frame);
+  else
+    frame_to_bgr0(memory, colours, video.scale, video.frame);
+  if (!ffmpeg_send(video.ffmpeg.frames, video.frame.data(), video.frame.size()))
+    fail_on_broken_pipe();
+  ++video.frames_sent;
+  send_sound_due();
+}
+
+void finish_video(int) {
+  send_frame(vga_memory, headless_colour_table());
+  video.sound.finish(sound_samples_before_frame(video.frames_sent, video_sound_rate),
+                     video.samples);
+  send_sound(video.samples);
+  std::string why;
+  if (!ffmpeg_finish(video.ffmpeg, why)) fail_video(why);
+  if (std::rename(video.temporary.c_str(), video.path.c_str()) != 0)
+    fail_video(std::string("cannot rename the finished video into place: ") + std::strerror(errno));
+  video.temporary.clear();
+}
+
+// Creating the temporary file here proves the place writable before the show
+// runs; ffmpeg then writes over it.
+bool claim_temporary_name() {
+  video.temporary = video.path + ".part-" + std::to_string(getpid());
+  int descriptor = open(video.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    report_problem("cannot write %s: %s", video.path.c_str(),
+                 std::strerror(errno));
+    video.temporary.clear();
+    return false;
+  }
+  close(descriptor);
+  return true;
+}
+}  // namespace
+
+bool start_video_output(const picture_options& options) {
+  video_container container;
+  if (!container_from_name(options.video_path, container)) return false;  // checked with the options
+  video.path = options.video_path;
+  video.scale = options.scale_given ? options.scale : default_video_scale(container);
+  if (!claim_temporary_name()) return false;
+  video_plan plan = plan_video(container, options.lossless, video.scale, video.temporary);
+  video.format = plan.frames;
+  std::string why;
+  if (!ffmpeg_start(plan.arguments, video.ffmpeg, why)) {
+    report_problem("%s", why.c_str());
+    abandon_video();
+    return false;
+  }
+  on_abandon(abandon_video);
+  headless_on_retrace(
+      [](long, const uint8_t* memory, const uint8_t* colours) { send_frame(memory, colours); });
+  headless_on_sound([](const int16_t* samples, long count) {
+    video.sound.receive(samples, count);
+    send_sound_due();
+  });
+  headless_on_exit(finish_video);
+  return true;
+}
