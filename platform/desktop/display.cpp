@@ -37,8 +37,11 @@ void vga_load_colour_table(const uint8_t colours[vga_colour_table_size]) {
 }
 
 void vga_wait_retrace() {
-  sleep_until_ns(next_retrace_deadline(refreshes, monotonic_now_ns()));
+  // The memory does not change while the show waits, so the refresh that
+  // this wait ends can be drawn now; the wait then ends on time, however
+  // long the drawing took.
   show_now(monotonic_now_ns());
+  sleep_until_ns(next_retrace_deadline(refreshes, monotonic_now_ns()));
   pump_events();
 }
 

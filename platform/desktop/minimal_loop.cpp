@@ -7,13 +7,15 @@
 #include "desktop.h"
 #include "retrace_clock.h"
 
-bool run_minimal_present_loop(int width, int height, int frames, void (*after_frame)()) {
+bool run_minimal_present_loop(int width, int height, int frames, bool software,
+                              void (*after_frame)()) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, software ? "0" : nullptr);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_Window* window = SDL_CreateWindow("minimal loop", SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, width, height, 0);
   if (!window) return false;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_STREAMING, 320, 200)
                                   : nullptr;

@@ -1,21 +1,22 @@
-// The window: the graphics memory through the colour table, at 4:3, sharp,
-// letterboxed in black, resizable, with Alt+Enter for full screen.
+// The window: resizable, sized to suit the display, HiDPI-aware, with
+// Alt+Enter for full screen.
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
 
-#include "../vga.h"
 #include "desktop.h"
 #include "letterbox.h"
+#include "presenter.h"
 #include "window_size.h"
 
 namespace {
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* picture = nullptr;     // 320x200, filled from the graphics memory
-SDL_Texture* prescaled = nullptr;   // the picture enlarged by whole factors
-prescale prescaled_factors{0, 0};
 int requested_width = 0;
 int requested_height = 0;
 
@@ -27,12 +28,43 @@ bool no_display(const char* what, const char* reason) {
   return false;
 }
 
-bool display_variables_unset() {
-  auto unset = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr || *value == '\0';
-  };
-  return unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+const char* variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// The window systems to try, unless the user named some in SDL_VIDEODRIVER.
+// Left to itself SDL would fall back to drawing off screen, where the show
+// would run unseen and never end.
+void choose_video_drivers() {
+  if (variable("SDL_VIDEODRIVER")) return;
+  std::string drivers;
+  if (variable("DISPLAY")) drivers = "x11";
+  if (variable("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) drivers = "kmsdrm";  // the text console, straight on the graphics card
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+std::string why_no_display() {
+  if (variable("SDL_VIDEODRIVER")) return SDL_GetError();  // the user's own choice failed
+  const char* x11 = variable("DISPLAY");
+  const char* wayland = variable("WAYLAND_DISPLAY");
+  if (!x11 && !wayland) return "DISPLAY is not set";
+  std::string reason = "nothing answers at";
+  if (x11) reason += std::string(" DISPLAY=") + x11;
+  if (wayland) reason += std::string(x11 ? " or" : "") + " WAYLAND_DISPLAY=" + wayland;
+  return reason;
+}
+
+bool opengl_rasterizes_on_cpu() {
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using get_string = const GLubyte*(APIENTRY*)(GLenum);
+  auto gl_get_string = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = gl_get_string ? gl_get_string(GL_RENDERER) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+    if (std::strstr(reinterpret_cast<const char*>(name), software)) return true;
+  return false;
 }
 
 void initial_size(int& width, int& height) {
@@ -57,51 +89,16 @@ bool create_window_and_renderer() {
   SDL_SetWindowMinimumSize(window, 320, 240);
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
   renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer && opengl_rasterizes_on_cpu()) {
+    // An OpenGL that draws on the CPU costs several times what SDL's own
+    // software renderer does, when that writes straight to the X server.
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer) return no_display("cannot draw in a window", SDL_GetError());
-  picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              vga_columns, vga_rows);
-  if (!picture) return no_display("cannot draw in a window", SDL_GetError());
-  SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+  if (!presenter_start(renderer)) return no_display("cannot draw in a window", SDL_GetError());
   return true;
-}
-
-// The intermediate texture for these factors, made when they change; null
-// where the renderer cannot draw into textures.
-SDL_Texture* prescaled_texture(const prescale& factors) {
-  if (factors.horizontal == prescaled_factors.horizontal &&
-      factors.vertical == prescaled_factors.vertical)
-    return prescaled;
-  if (prescaled) SDL_DestroyTexture(prescaled);
-  prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                vga_columns * factors.horizontal, vga_rows * factors.vertical);
-  if (prescaled) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
-  prescaled_factors = factors;
-  return prescaled;
-}
-
-void fill_picture(const uint8_t* memory, const uint32_t colours[256]) {
-  void* pixels;
-  int pitch;
-  if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < vga_rows; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    const uint8_t* indices = memory + y * vga_columns;
-    for (int x = 0; x < vga_columns; ++x) row[x] = colours[indices[x]];
-  }
-  SDL_UnlockTexture(picture);
-}
-
-void draw_picture(const picture_rect& place) {
-  SDL_Rect target{place.x, place.y, place.width, place.height};
-  prescale factors = prescale_for(place);
-  SDL_Texture* between = prescale_is_exact(place, factors) ? nullptr : prescaled_texture(factors);
-  if (between && SDL_SetRenderTarget(renderer, between) == 0) {
-    SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderCopy(renderer, between, nullptr, &target);
-  } else {
-    SDL_RenderCopy(renderer, picture, nullptr, &target);
-  }
 }
 }  // namespace
 
@@ -113,22 +110,18 @@ void desktop_set_initial_window_size(int width, int height) {
 bool window_open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (display_variables_unset()) return no_display("no display found", "DISPLAY is not set");
-    return no_display("no display found", SDL_GetError());
-  }
+  choose_video_drivers();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return no_display("no display found", why_no_display().c_str());
   if (!create_window_and_renderer()) return false;
   SDL_StopTextInput();
   return true;
 }
 
 void window_close() {
-  if (prescaled) SDL_DestroyTexture(prescaled);
-  if (picture) SDL_DestroyTexture(picture);
+  presenter_stop();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  prescaled = picture = nullptr;
-  prescaled_factors = {0, 0};
   renderer = nullptr;
   window = nullptr;
 }
@@ -136,17 +129,7 @@ void window_close() {
 bool window_is_open() { return window != nullptr; }
 
 void window_show(const uint8_t* memory, const uint32_t colours[256]) {
-  if (!window) return;
-  fill_picture(memory, colours);
-  int width, height;
-  SDL_GetRendererOutputSize(renderer, &width, &height);
-  picture_rect place = letterbox_in(width, height);
-  if (place.width != width || place.height != height) {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-  }
-  draw_picture(place);
-  SDL_RenderPresent(renderer);
+  presenter_show(memory, colours);
 }
 
 void window_toggle_fullscreen() {

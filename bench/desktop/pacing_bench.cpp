@@ -1,0 +1,155 @@
+// Ten seconds of the show's frame loop on the desktop machine in a 960x720
+// window: the refresh rate it keeps, how evenly, and the CPU time it takes
+// next to a minimal loop that only presents a 320x200 texture at the same
+// rate in a window of the same size.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/desktop/minimal_loop.h"
+#include "platform/desktop/window_size.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
+
+namespace {
+constexpr int window_width = 960;
+constexpr int window_height = 720;
+constexpr int warm_up_frames = 10;  // the window appearing, the first uploads
+constexpr int frames = 701;         // 700 refreshes measured, just under 10 s
+constexpr double vga_refresh_hz = 25175000.0 / 359200.0;
+
+using steady = std::chrono::steady_clock;
+std::vector<steady::time_point> returns;
+
+double cpu_seconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct figures {
+  double rate_hz;
+  double p99_deviation_ms;
+  double cpu_s;
+};
+
+figures figures_of(const std::vector<steady::time_point>& times, double cpu) {
+  std::vector<double> deviations;
+  for (size_t i = 1; i < times.size(); ++i) {
+    double interval = std::chrono::duration<double>(times[i] - times[i - 1]).count();
+    deviations.push_back(std::fabs(interval - 1.0 / vga_refresh_hz) * 1000.0);
+  }
+  std::sort(deviations.begin(), deviations.end());
+  double span = std::chrono::duration<double>(times.back() - times.front()).count();
+  return {(times.size() - 1) / span, deviations[deviations.size() * 99 / 100], cpu};
+}
+
+// What a frame of the show asks of the machine besides the wait: the key
+// test, a palette change and upload, and four balls moved over the picture.
+uint8_t colour_table[vga_colour_table_size];
+uint8_t ball_background[4][16 * 16];
+
+void draw_backdrop() {
+  for (int i = 0; i < vga_memory_size; ++i) vga_memory[i] = static_cast<uint8_t>(32 + (i / 320 + i) % 5 * 7);
+  for (int e = 0; e < 256; ++e)
+    for (int c = 0; c < 3; ++c) colour_table[3 * e + c] = static_cast<uint8_t>((e * (c + 1)) % 64);
+}
+
+void ball_rows(int ball, int frame, bool draw) {
+  int x = (frame * (ball + 1) * 3) % (320 - 16);
+  int y = (ball * 50 + frame) % (200 - 16);
+  for (int row = 0; row < 16; ++row) {
+    uint8_t* screen = &vga_memory[(y + row) * vga_columns + x];
+    uint8_t* saved = &ball_background[ball][row * 16];
+    if (draw) {
+      std::memcpy(saved, screen, 16);
+      std::memset(screen, 15 + row / 2, 16);
+    } else {
+      std::memcpy(screen, saved, 16);
+    }
+  }
+}
+
+void typical_frame_work(int frame) {
+  bios_key_waiting();
+  for (int c = 0; c < 3; ++c) {
+    colour_table[3 + c] = static_cast<uint8_t>(frame % 64);
+    colour_table[6 + c] = static_cast<uint8_t>(63 - frame % 64);
+  }
+  vga_load_colour_table(colour_table);
+}
+
+figures run_show_loop() {
+  desktop_set_initial_window_size(window_width, window_height);
+  bios_set_video_mode(0x13);
+  draw_backdrop();
+  double cpu_before = 0;
+  for (int frame = -warm_up_frames; frame < frames; ++frame) {
+    if (frame == 0) {
+      returns.clear();
+      cpu_before = cpu_seconds();
+    }
+    typical_frame_work(frame + warm_up_frames);
+    if (frame > -warm_up_frames)
+      for (int ball = 3; ball >= 0; --ball) ball_rows(ball, frame + warm_up_frames - 1, false);
+    vga_wait_retrace();
+    returns.push_back(steady::now());
+    for (int ball = 0; ball < 4; ++ball) ball_rows(ball, frame + warm_up_frames, true);
+  }
+  double cpu = cpu_seconds() - cpu_before;
+  bios_set_video_mode(3);
+  return figures_of(returns, cpu);
+}
+
+double minimal_cpu_before = 0;
+int minimal_frames_done = 0;
+
+void note_minimal_frame() {
+  returns.push_back(steady::now());
+  if (++minimal_frames_done == warm_up_frames) {
+    returns.clear();
+    minimal_cpu_before = cpu_seconds();
+  }
+}
+
+figures run_minimal_loop(bool software) {
+  returns.clear();
+  minimal_frames_done = 0;
+  if (!run_minimal_present_loop(window_width, window_height, warm_up_frames + frames, software,
+                                note_minimal_frame)) {
+    std::fprintf(stderr, "desktop_pacing_bench: the minimal loop could not open a window\n");
+    process_exit(2);
+  }
+  return figures_of(returns, cpu_seconds() - minimal_cpu_before);
+}
+
+void print_row(const char* name, const figures& f) {
+  std::printf("%-36s %12.4f %+10.4f %%  %10.3f  %9.3f\n", name, f.rate_hz,
+              (f.rate_hz / vga_refresh_hz - 1.0) * 100.0, f.p99_deviation_ms, f.cpu_s);
+}
+}  // namespace
+
+int main() {
+  figures show = run_show_loop();
+  figures minimal = run_minimal_loop(false);
+  figures minimal_software = run_minimal_loop(true);
+  std::printf("%d frames after %d to warm up, in a %dx%d window; the VGA refresh is %.4f Hz\n\n",
+              frames, warm_up_frames, window_width, window_height, vga_refresh_hz);
+  std::printf("%-36s %12s %13s  %10s  %9s\n", "loop", "rate (Hz)", "off by", "p99 dev ms",
+              "CPU s");
+  print_row("desktop machine, typical frames", show);
+  print_row("minimal SDL loop, default renderer", minimal);
+  print_row("minimal SDL loop, software renderer", minimal_software);
+  std::printf("\nCPU time of the desktop machine / minimal loop: %.3f (default renderer), "
+              "%.3f (software renderer)\n",
+              show.cpu_s / minimal.cpu_s, show.cpu_s / minimal_software.cpu_s);
+  std::fflush(stdout);
+  process_exit(0);
+}

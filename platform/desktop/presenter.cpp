@@ -1,0 +1,123 @@
+#include "presenter.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "../vga.h"
+#include "letterbox.h"
+#include "sharp_scaler.h"
+
+namespace {
+SDL_Renderer* renderer = nullptr;
+// A renderer that draws on the CPU gets the picture already enlarged to its
+// final size, one copy without scaling; a GPU scales it in two passes.
+bool renderer_on_cpu = false;
+SDL_Texture* picture = nullptr;     // 320x200, one texel per pixel
+SDL_Texture* prescaled = nullptr;   // GPU: the picture at whole multiples, smoothed into place
+prescale prescaled_factors{0, 0};
+SDL_Texture* final_size = nullptr;  // CPU: the picture as shown
+sharp_scaler scaler;
+
+SDL_Texture* prescaled_texture(const prescale& factors) {
+  if (prescaled && factors.horizontal == prescaled_factors.horizontal &&
+      factors.vertical == prescaled_factors.vertical)
+    return prescaled;
+  if (prescaled) SDL_DestroyTexture(prescaled);
+  prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                vga_columns * factors.horizontal, vga_rows * factors.vertical);
+  if (prescaled) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+  prescaled_factors = factors;
+  return prescaled;
+}
+
+SDL_Texture* final_size_texture(const picture_rect& place) {
+  if (final_size && scaler.width == place.width && scaler.height == place.height) return final_size;
+  if (final_size) SDL_DestroyTexture(final_size);
+  final_size = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 place.width, place.height);
+  scaler = sharp_scaler_for(place.width, place.height);
+  return final_size;
+}
+
+void fill_picture(const uint8_t* memory, const uint32_t colours[256]) {
+  void* pixels;
+  int pitch;
+  if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < vga_rows; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+    const uint8_t* indices = memory + y * vga_columns;
+    for (int x = 0; x < vga_columns; ++x) row[x] = colours[indices[x]];
+  }
+  SDL_UnlockTexture(picture);
+}
+
+bool draw_scaled_on_cpu(const uint8_t* memory, const uint32_t colours[256], const SDL_Rect& target,
+                        const picture_rect& place) {
+  SDL_Texture* texture = final_size_texture(place);
+  void* pixels;
+  int pitch;
+  if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+  sharp_scale(scaler, memory, colours, pixels, pitch);
+  SDL_UnlockTexture(texture);
+  SDL_RenderCopy(renderer, texture, nullptr, &target);
+  return true;
+}
+
+bool draw_scaled_on_gpu(const uint8_t* memory, const uint32_t colours[256], const SDL_Rect& target,
+                        const prescale& factors) {
+  SDL_Texture* between = prescaled_texture(factors);
+  if (!between || SDL_SetRenderTarget(renderer, between) != 0) return false;
+  fill_picture(memory, colours);
+  SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_RenderCopy(renderer, between, nullptr, &target);
+  return true;
+}
+
+void draw(const uint8_t* memory, const uint32_t colours[256], const picture_rect& place) {
+  SDL_Rect target{place.x, place.y, place.width, place.height};
+  prescale factors = prescale_for(place);
+  if (!prescale_is_exact(place, factors)) {
+    if (renderer_on_cpu ? draw_scaled_on_cpu(memory, colours, target, place)
+                        : draw_scaled_on_gpu(memory, colours, target, factors))
+      return;
+  }
+  // Whole factors need no smoothing; this is also what is left when the
+  // renderer cannot make the textures above.
+  fill_picture(memory, colours);
+  SDL_RenderCopy(renderer, picture, nullptr, &target);
+}
+}  // namespace
+
+bool presenter_start(SDL_Renderer* window_renderer) {
+  renderer = window_renderer;
+  SDL_RendererInfo info;
+  renderer_on_cpu = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              vga_columns, vga_rows);
+  if (!picture) return false;
+  SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+  return true;
+}
+
+void presenter_stop() {
+  for (SDL_Texture* texture : {prescaled, final_size, picture})
+    if (texture) SDL_DestroyTexture(texture);
+  prescaled = final_size = picture = nullptr;
+  prescaled_factors = {0, 0};
+  scaler = {};
+  renderer = nullptr;
+}
+
+void presenter_show(const uint8_t* memory, const uint32_t colours[256]) {
+  if (!renderer) return;
+  int width, height;
+  SDL_GetRendererOutputSize(renderer, &width, &height);
+  picture_rect place = letterbox_in(width, height);
+  if (place.width != width || place.height != height) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+  }
+  draw(memory, colours, place);
+  SDL_RenderPresent(renderer);
+}

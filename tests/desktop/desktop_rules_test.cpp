@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/desktop/colour_map.h"
+#include "platform/desktop/key_codes.h"
+#include "platform/desktop/letterbox.h"
+#include "platform/desktop/retrace_clock.h"
+#include "platform/desktop/sharp_scaler.h"
+
+TEST(ColourMap, SixBitIntensitiesSpanTheFullEightBitRange) {
+  EXPECT_EQ(eight_bit_intensity(0), 0);
+  EXPECT_EQ(eight_bit_intensity(63), 255);
+  EXPECT_EQ(eight_bit_intensity(32), 130);  // 129.5 rounds up
+  for (int v = 1; v < 64; ++v) EXPECT_GT(eight_bit_intensity(v), eight_bit_intensity(v - 1)) << v;
+
+  uint8_t table[768] = {};
+  table[3 * 7 + 0] = 63;  // entry 7: red 63, green 0, blue 32
+  table[3 * 7 + 2] = 32;
+  uint32_t argb[256];
+  colour_table_to_argb(table, argb);
+  EXPECT_EQ(argb[7], 0xFFFF0082u);
+  EXPECT_EQ(argb[0], 0xFF000000u);
+}
+
+TEST(Letterbox, PictureIsFourToThreeCentredInAnyWindow) {
+  struct {
+    int width, height;
+    picture_rect expected;
+  } cases[] = {
+      {960, 720, {0, 0, 960, 720}},         // exactly 4:3
+      {1280, 720, {160, 0, 960, 720}},      // wide: bars left and right
+      {800, 800, {0, 100, 800, 600}},       // tall: bars above and below
+      {1920, 1200, {160, 0, 1600, 1200}},
+      {641, 480, {0, 0, 640, 480}},         // an odd pixel left over stays on the right
+      {1001, 750, {0, 0, 1000, 750}},       // 4 * 750 / 3 = 1000
+      {100, 1, {49, 0, 1, 1}},              // degenerate sizes keep at least one pixel
+  };
+  for (const auto& c : cases) {
+    picture_rect r = letterbox_in(c.width, c.height);
+    EXPECT_EQ(r.x, c.expected.x) << c.width << "x" << c.height;
+    EXPECT_EQ(r.y, c.expected.y) << c.width << "x" << c.height;
+    EXPECT_EQ(r.width, c.expected.width) << c.width << "x" << c.height;
+    EXPECT_EQ(r.height, c.expected.height) << c.width << "x" << c.height;
+  }
+}
+
+TEST(Letterbox, PrescaleIsTheWholePartOfTheScale) {
+  picture_rect whole{0, 0, 1280, 800};  // 4 x 4: shown as it is, no smoothing needed
+  EXPECT_TRUE(prescale_is_exact(whole, prescale_for(whole)));
+  picture_rect usual{0, 0, 960, 720};  // 3 x 3.6
+  prescale factors = prescale_for(usual);
+  EXPECT_EQ(factors.horizontal, 3);
+  EXPECT_EQ(factors.vertical, 3);
+  EXPECT_FALSE(prescale_is_exact(usual, factors));
+  picture_rect tiny{0, 0, 200, 150};
+  EXPECT_EQ(prescale_for(tiny).horizontal, 1);
+  EXPECT_EQ(prescale_for(tiny).vertical, 1);
+}
+
+TEST(Letterbox, FirstWindowIsAComfortableMultipleOf320By240) {
+  struct {
+    int usable_width, usable_height, multiple;
+  } cases[] = {
+      {1280, 1024, 3}, {1920, 1050, 3}, {2560, 1400, 5}, {3840, 2120, 7},
+      {800, 600, 2},   {700, 500, 2},   {600, 400, 1},   {0, 0, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(comfortable_window_multiple(c.usable_width, c.usable_height), c.multiple)
+        << c.usable_width << "x" << c.usable_height;
+}
+
+TEST(KeyCodes, KeysThePcBuffersGetTheirScanCodeAndCharacter) {
+  // Physical keys by USB HID usage, with what they type.
+  struct {
+    int usage;
+    int32_t character;
+    uint16_t code;
+  } cases[] = {
+      {0x04, 'a', 0x1E61},   {0x1D, 'z', 0x2C7A},  {0x1E, '1', 0x0231}, {0x27, '0', 0x0B30},
+      {0x28, '\r', 0x1C0D},  {0x29, 0x1B, 0x011B}, {0x2A, '\b', 0x0E08}, {0x2B, '\t', 0x0F09},
+      {0x2C, ' ', 0x3920},   {0x38, '/', 0x352F},  {0x3A, 0, 0x3B00},   {0x43, 0, 0x4400},
+      {0x44, 0, 0x8500},     {0x45, 0, 0x8600},    {0x49, 0, 0x5200},   {0x4C, 0x7F, 0x5300},
+      {0x4E, 0, 0x5100},     {0x52, 0, 0x4800},    {0x4F, 0, 0x4D00},   {0x58, '\r', 0x1C0D},
+      {0x59, 0x40000059, 0x4F00},  {0x63, 0x40000063, 0x5300},  {0x64, '<', 0x563C},
+      {0x14, 0xE9, 0x1000},  // a letter beyond ASCII on this layout: the scan code alone
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(bios_code_for_key(c.usage, c.character), c.code) << std::hex << c.usage;
+}
+
+TEST(KeyCodes, ModifiersLocksAndSystemKeysAreNotKeyPresses) {
+  int ignored[] = {
+      0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7,  // Ctrl, Shift, Alt, GUI on both sides
+      0x39, 0x53, 0x47,                                // Caps, Num and Scroll Lock
+      0x46, 0x48,                                      // Print Screen, Pause
+      0x65, 0x68, 0x7F, 0x00, -1, 0x200,               // keys the PC had not, and nonsense
+  };
+  for (int usage : ignored) EXPECT_EQ(bios_code_for_key(usage, 0), 0) << std::hex << usage;
+}
+
+TEST(RetraceClock, RefreshesFallOnAFixedGridWithoutDrift) {
+  EXPECT_EQ(refresh_offset_ns(0), 0);
+  EXPECT_EQ(refresh_offset_ns(1), 14268123);  // 359200 / 25175000 s
+  EXPECT_EQ(refresh_offset_ns(25175), 359200000000);  // exactly 359.2 s
+  // A week of refreshes, exact to the nanosecond, far from overflow.
+  int64_t week = 42389702;
+  EXPECT_EQ(refresh_offset_ns(week),
+            static_cast<int64_t>(static_cast<__int128>(week) * 359200000000 / 25175));
+
+  retrace_clock clock = retrace_clock_starting_at(1000);
+  for (int n = 1; n <= 1000; ++n) {
+    // Each wait is asked a little after the last one returned.
+    int64_t asked = 1000 + refresh_offset_ns(n - 1) + 5000;
+    ASSERT_EQ(next_retrace_deadline(clock, asked), 1000 + refresh_offset_ns(n));
+  }
+}
+
+TEST(RetraceClock, LateCallsCatchUpOnceThenFarBehindStartsAfresh) {
+  int64_t period = refresh_offset_ns(1);
+  retrace_clock clock = retrace_clock_starting_at(0);
+  // Half a refresh late: the due refresh comes at once, and the grid stays.
+  EXPECT_EQ(next_retrace_deadline(clock, period + period / 2), period);
+  EXPECT_EQ(next_retrace_deadline(clock, period + period / 2 + 1000), refresh_offset_ns(2));
+  // Three refreshes behind: no burst of refreshes; the grid starts again from now.
+  int64_t stalled = refresh_offset_ns(6);
+  EXPECT_EQ(next_retrace_deadline(clock, stalled), stalled);
+  EXPECT_EQ(next_retrace_deadline(clock, stalled + 1000), stalled + period);
+}
+
+TEST(SharpScaler, WholeFactorsRepeatPixelsWithoutBlending) {
+  std::vector<scale_step> steps = sharp_scale_steps(320, 960);
+  for (int i = 0; i < 960; ++i) {
+    EXPECT_EQ(steps[i].source, i / 3) << i;
+    EXPECT_EQ(steps[i].weight, 256) << i;
+  }
+}
+
+TEST(SharpScaler, OtherFactorsBlendOnlyTheSeamsAndGiveEveryPixelItsShare) {
+  for (int output : {240, 720, 1000, 1333}) {
+    std::vector<scale_step> steps = sharp_scale_steps(200, output);
+    std::vector<int> share(200, 0);
+    for (int i = 0; i < output; ++i) {
+      const scale_step& s = steps[i];
+      if (i > 0) {
+        EXPECT_GE(s.source, steps[i - 1].source);
+      }
+      share[s.source] += s.weight;
+      if (s.weight != 256) share[s.source + 1] += 256 - s.weight;
+    }
+    // Each picture row covers output / 200 rows, to within the rounding of two seams.
+    for (int row = 0; row < 200; ++row)
+      EXPECT_NEAR(share[row], 256.0 * output / 200, 2.0) << output << " rows, row " << row;
+  }
+}
+
+TEST(SharpScaler, ScalesAPictureThroughItsColours) {
+  std::vector<uint8_t> memory(64000, 0);
+  for (int x = 0; x < 320; x += 2) memory[x] = 1;  // top row: columns alternate 1, 0
+  memory[320] = 1;                                   // row 1 starts with a 1
+  uint32_t colours[256] = {};
+  colours[0] = 0xFF000000u;
+  colours[1] = 0xFFFFFFFFu;
+  sharp_scaler scaler = sharp_scaler_for(960, 720);
+  std::vector<uint32_t> out(960 * 720);
+  sharp_scale(scaler, memory.data(), colours, out.data(), 960 * 4);
+  // Three output columns per picture column, exactly.
+  EXPECT_EQ(out[0], 0xFFFFFFFFu);
+  EXPECT_EQ(out[2], 0xFFFFFFFFu);
+  EXPECT_EQ(out[3], 0xFF000000u);
+  EXPECT_EQ(out[6], 0xFFFFFFFFu);
+  // Picture row 0 fills output rows 0..2 and 60 % of row 3, which blends into row 1.
+  EXPECT_EQ(out[2 * 960 + 3], 0xFF000000u);
+  EXPECT_EQ(out[2 * 960 + 0], 0xFFFFFFFFu);
+  uint32_t seam = out[3 * 960 + 3];  // 60 % of black over 40 % of black
+  EXPECT_EQ(seam, 0xFF000000u);
+  uint32_t mixed = out[3 * 960 + 6];  // 60 % white (row 0) and 40 % black (row 1)
+  EXPECT_EQ(mixed >> 24, 0xFFu);
+  EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 153, 1);
+  EXPECT_EQ(out[4 * 960 + 0], 0xFFFFFFFFu);  // row 1 starts white
+  EXPECT_EQ(out[4 * 960 + 3], 0xFF000000u);
+}
