@@ -60,9 +60,12 @@ live_run run_live_show(const char* program, double seconds) {
   return {cpu_of(usage), wall};
 }
 
-double minimal_loop_cpu(double seconds) {
+void after_frame() {}
+
+double minimal_loop_cpu(double seconds, bool software) {
   double before = own_cpu();
-  if (!run_minimal_present_loop(960, 720, static_cast<int>(seconds * vga_refresh_hz), [] {})) {
+  int frames = static_cast<int>(seconds * vga_refresh_hz);
+  if (!run_minimal_present_loop(960, 720, frames, software, after_frame)) {
     std::fprintf(stderr, "live_show_cpu: the minimal loop could not open a window\n");
     std::exit(2);
   }
@@ -88,12 +91,15 @@ int main(int argc, char** argv) {
   }
   double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
   live_run show = run_live_show(argv[1], seconds);
-  double minimal = minimal_loop_cpu(show.wall_s);
+  double minimal = minimal_loop_cpu(show.wall_s, false);
+  double minimal_software = minimal_loop_cpu(show.wall_s, true);
   double chip = chip_rendering_cpu(show.wall_s);
   std::printf("over %.2f s of wall time:\n", show.wall_s);
-  std::printf("  live show (desktop program with music)  %7.3f s CPU\n", show.cpu_s);
-  std::printf("  minimal SDL present loop                %7.3f s CPU\n", minimal);
-  std::printf("  chip rendering alone                    %7.3f s CPU\n", chip);
-  std::printf("live show / (minimal loop + chip): %.3f\n", show.cpu_s / (minimal + chip));
+  std::printf("  live show (desktop program with music)   %7.3f s CPU\n", show.cpu_s);
+  std::printf("  minimal SDL present loop                 %7.3f s CPU\n", minimal);
+  std::printf("  the same with SDL's software renderer    %7.3f s CPU\n", minimal_software);
+  std::printf("  chip rendering alone                     %7.3f s CPU\n", chip);
+  std::printf("live show / (minimal loop + chip): %.3f; with the software renderer: %.3f\n",
+              show.cpu_s / (minimal + chip), show.cpu_s / (minimal_software + chip));
   return 0;
 }
