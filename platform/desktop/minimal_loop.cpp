@@ -16,7 +16,7 @@ bool run_minimal_present_loop(int width, int height, int frames, bool software,
                                         SDL_WINDOWPOS_CENTERED, width, height, 0);
   if (!window) return false;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
                                                       SDL_TEXTUREACCESS_STREAMING, 320, 200)
                                   : nullptr;
   if (texture) {

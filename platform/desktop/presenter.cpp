@@ -8,6 +8,10 @@
 #include "sharp_scaler.h"
 
 namespace {
+// The colours are opaque ARGB; textures without alpha have the same bits and
+// are copied as they are, never blended.
+constexpr Uint32 texel_format = SDL_PIXELFORMAT_RGB888;
+
 SDL_Renderer* renderer = nullptr;
 // A renderer that draws on the CPU gets the picture already enlarged to its
 // final size, one copy without scaling; a GPU scales it in two passes.
@@ -23,7 +27,7 @@ SDL_Texture* prescaled_texture(const prescale& factors) {
       factors.vertical == prescaled_factors.vertical)
     return prescaled;
   if (prescaled) SDL_DestroyTexture(prescaled);
-  prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+  prescaled = SDL_CreateTexture(renderer, texel_format, SDL_TEXTUREACCESS_TARGET,
                                 vga_columns * factors.horizontal, vga_rows * factors.vertical);
   if (prescaled) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
   prescaled_factors = factors;
@@ -33,7 +37,7 @@ SDL_Texture* prescaled_texture(const prescale& factors) {
 SDL_Texture* final_size_texture(const picture_rect& place) {
   if (final_size && scaler.width == place.width && scaler.height == place.height) return final_size;
   if (final_size) SDL_DestroyTexture(final_size);
-  final_size = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  final_size = SDL_CreateTexture(renderer, texel_format, SDL_TEXTUREACCESS_STREAMING,
                                  place.width, place.height);
   scaler = sharp_scaler_for(place.width, place.height);
   return final_size;
@@ -93,7 +97,7 @@ bool presenter_start(SDL_Renderer* window_renderer) {
   renderer = window_renderer;
   SDL_RendererInfo info;
   renderer_on_cpu = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-  picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  picture = SDL_CreateTexture(renderer, texel_format, SDL_TEXTUREACCESS_STREAMING,
                               vga_columns, vga_rows);
   if (!picture) return false;
   SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);

@@ -15,6 +15,14 @@ uint32_t blend(uint32_t first, uint32_t second, uint32_t weight) {
   return (red_blue & 0x00FF00FFu) | (alpha_green & 0xFF00FF00u);
 }
 
+// The same blend over whole rows, byte by byte, which compilers turn into vector code.
+void blend_rows(const uint8_t* first, const uint8_t* second, uint32_t weight, uint8_t* out,
+                int bytes) {
+  uint32_t rest = 256 - weight;
+  for (int i = 0; i < bytes; ++i)
+    out[i] = static_cast<uint8_t>((first[i] * weight + second[i] * rest) >> 8);
+}
+
 void enlarge_row(const sharp_scaler& scaler, const uint8_t* indices, const uint32_t colours[256],
                  uint32_t* out) {
   for (int x = 0; x < scaler.width; ++x) {
@@ -76,6 +84,7 @@ void sharp_scale(sharp_scaler& scaler, const uint8_t* memory, const uint32_t col
     }
     const uint32_t* second = enlarged(step.source + 1);
     first = enlarged(step.source);
-    for (int x = 0; x < scaler.width; ++x) target[x] = blend(first[x], second[x], step.weight);
+    blend_rows(reinterpret_cast<const uint8_t*>(first), reinterpret_cast<const uint8_t*>(second),
+               step.weight, reinterpret_cast<uint8_t*>(target), scaler.width * 4);
   }
 }
