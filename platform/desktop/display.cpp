@@ -42,7 +42,7 @@ void vga_wait_retrace() {
   // long the drawing took.
   show_now(monotonic_now_ns());
   sleep_until_ns(next_retrace_deadline(refreshes, monotonic_now_ns()));
-  last_shown_ns = monotonic_now_ns();  // what the refresh that just ended shows was drawn above
+  last_shown_ns = monotonic_now_ns();  // the refresh that just ended shows what was drawn above
   pump_events();
 }
 

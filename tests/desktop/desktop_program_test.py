@@ -169,9 +169,9 @@ def test_window_shows_the_show_and_a_key_ends_it(display):
     geometry = x(display, "xdotool", "getwindowgeometry", str(window))
     check("Geometry: 960x720" in geometry,
           f"on a 1280x1024 screen the window starts at 960x720, 4:3 ({geometry.splitlines()[-1]})")
-    # The static fades from white to black within its first second or so.
-    static_colours = 0
-    while static_colours < 2 and time.monotonic() < run.started + 1.0:
+    # The static fades from white to black within about a second of the window opening.
+    static_colours, static_ends = 0, time.monotonic() + 0.8
+    while static_colours < 2 and time.monotonic() < static_ends:
         static_colours = colours_in_window(display, window, "window_during_static.png")
     check(static_colours > 1, f"the opening static shows in the window ({static_colours} colours)")
     run.wait_until(AFTER_STATIC)
