@@ -2,6 +2,6 @@
 # Installs what is missing, builds, and runs the show in a window.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-packages.sh
-scripts/build.sh
+bash scripts/install-packages.sh
+bash scripts/build.sh
 exec build/bin/intro

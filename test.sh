@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-packages.sh
-scripts/build.sh
+bash scripts/install-packages.sh
+bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 # The sanitizer build and the fuzzers, where they exist.
-if [ -x scripts/sanitize-and-fuzz.sh ]; then scripts/sanitize-and-fuzz.sh; fi
+if [ -f scripts/sanitize-and-fuzz.sh ]; then bash scripts/sanitize-and-fuzz.sh; fi
