@@ -1,3 +1,5 @@
+// Through a renderer that draws on a GPU: the picture is enlarged by whole
+// factors into a texture, which is then smoothed into place.
 #include "presenter.h"
 
 #include <cstring>
@@ -5,7 +7,6 @@
 
 #include "../vga.h"
 #include "letterbox.h"
-#include "sharp_scaler.h"
 
 namespace {
 // The colours are opaque ARGB; textures without alpha have the same bits and
@@ -13,14 +14,9 @@ namespace {
 constexpr Uint32 texel_format = SDL_PIXELFORMAT_RGB888;
 
 SDL_Renderer* renderer = nullptr;
-// A renderer that draws on the CPU gets the picture already enlarged to its
-// final size, one copy without scaling; a GPU scales it in two passes.
-bool renderer_on_cpu = false;
-SDL_Texture* picture = nullptr;     // 320x200, one texel per pixel
-SDL_Texture* prescaled = nullptr;   // GPU: the picture at whole multiples, smoothed into place
+SDL_Texture* picture = nullptr;    // 320x200, one texel per pixel
+SDL_Texture* prescaled = nullptr;  // the picture at whole multiples, smoothed into place
 prescale prescaled_factors{0, 0};
-SDL_Texture* final_size = nullptr;  // CPU: the picture as shown
-sharp_scaler scaler;
 
 SDL_Texture* prescaled_texture(const prescale& factors) {
   if (prescaled && factors.horizontal == prescaled_factors.horizontal &&
@@ -34,15 +30,6 @@ SDL_Texture* prescaled_texture(const prescale& factors) {
   return prescaled;
 }
 
-SDL_Texture* final_size_texture(const picture_rect& place) {
-  if (final_size && scaler.width == place.width && scaler.height == place.height) return final_size;
-  if (final_size) SDL_DestroyTexture(final_size);
-  final_size = SDL_CreateTexture(renderer, texel_format, SDL_TEXTUREACCESS_STREAMING,
-                                 place.width, place.height);
-  scaler = sharp_scaler_for(place.width, place.height);
-  return final_size;
-}
-
 void fill_picture(const uint8_t* memory, const uint32_t colours[256]) {
   void* pixels;
   int pitch;
@@ -53,18 +40,6 @@ void fill_picture(const uint8_t* memory, const uint32_t colours[256]) {
     for (int x = 0; x < vga_columns; ++x) row[x] = colours[indices[x]];
   }
   SDL_UnlockTexture(picture);
-}
-
-bool draw_scaled_on_cpu(const uint8_t* memory, const uint32_t colours[256], const SDL_Rect& target,
-                        const picture_rect& place) {
-  SDL_Texture* texture = final_size_texture(place);
-  void* pixels;
-  int pitch;
-  if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
-  sharp_scale(scaler, memory, colours, pixels, pitch);
-  SDL_UnlockTexture(texture);
-  SDL_RenderCopy(renderer, texture, nullptr, &target);
-  return true;
 }
 
 bool draw_scaled_on_gpu(const uint8_t* memory, const uint32_t colours[256], const SDL_Rect& target,
@@ -82,9 +57,7 @@ void draw(const uint8_t* memory, const uint32_t colours[256], const picture_rect
   SDL_Rect target{place.x, place.y, place.width, place.height};
   prescale factors = prescale_for(place);
   if (!prescale_is_exact(place, factors)) {
-    if (renderer_on_cpu ? draw_scaled_on_cpu(memory, colours, target, place)
-                        : draw_scaled_on_gpu(memory, colours, target, factors))
-      return;
+    if (draw_scaled_on_gpu(memory, colours, target, factors)) return;
   }
   // Whole factors need no smoothing; this is also what is left when the
   // renderer cannot make the textures above.
@@ -93,10 +66,8 @@ void draw(const uint8_t* memory, const uint32_t colours[256], const picture_rect
 }
 }  // namespace
 
-bool presenter_start(SDL_Renderer* window_renderer) {
+bool renderer_presenter_start(SDL_Renderer* window_renderer) {
   renderer = window_renderer;
-  SDL_RendererInfo info;
-  renderer_on_cpu = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   picture = SDL_CreateTexture(renderer, texel_format, SDL_TEXTUREACCESS_STREAMING,
                               vga_columns, vga_rows);
   if (!picture) return false;
@@ -104,16 +75,15 @@ bool presenter_start(SDL_Renderer* window_renderer) {
   return true;
 }
 
-void presenter_stop() {
-  for (SDL_Texture* texture : {prescaled, final_size, picture})
+void renderer_presenter_stop() {
+  for (SDL_Texture* texture : {prescaled, picture})
     if (texture) SDL_DestroyTexture(texture);
-  prescaled = final_size = picture = nullptr;
+  prescaled = picture = nullptr;
   prescaled_factors = {0, 0};
-  scaler = {};
   renderer = nullptr;
 }
 
-void presenter_show(const uint8_t* memory, const uint32_t colours[256]) {
+void renderer_presenter_show(const uint8_t* memory, const uint32_t colours[256]) {
   if (!renderer) return;
   int width, height;
   SDL_GetRendererOutputSize(renderer, &width, &height);

@@ -1,10 +1,17 @@
 #pragma once
-// Draws the graphics memory into a window's renderer: at 4:3, letterboxed,
-// with sharp pixels at any size.
+// Draws the graphics memory into the window: at 4:3, letterboxed in black,
+// with sharp pixels at any size. Each false return leaves SDL's error set.
 #include <SDL.h>
 
 #include <cstdint>
 
-bool presenter_start(SDL_Renderer* renderer);  // false, with SDL's error set, on failure
-void presenter_stop();
-void presenter_show(const uint8_t* memory, const uint32_t colours[256]);
+// Through a renderer, for a GPU, which does the scaling.
+bool renderer_presenter_start(SDL_Renderer* renderer);
+void renderer_presenter_stop();
+void renderer_presenter_show(const uint8_t* memory, const uint32_t colours[256]);
+
+// Straight into the window's own pixels, scaled on the CPU, where drawing
+// happens on the CPU anyway: one pass, and nothing copied twice.
+bool surface_presenter_start(SDL_Window* window);
+void surface_presenter_stop();
+void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]);

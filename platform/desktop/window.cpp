@@ -80,7 +80,13 @@ void initial_size(int& width, int& height) {
   height = 240 * multiple;
 }
 
-bool create_window_and_renderer() {
+bool renderer_draws_on_gpu() {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return false;
+  return !opengl_rasterizes_on_cpu();
+}
+
+bool create_window_and_presenter() {
   int width, height;
   initial_size(width, height);
   window = SDL_CreateWindow("The Walruses BBS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -89,15 +95,17 @@ bool create_window_and_renderer() {
   SDL_SetWindowMinimumSize(window, 320, 240);
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
   renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer && opengl_rasterizes_on_cpu()) {
-    // An OpenGL that draws on the CPU costs several times what SDL's own
-    // software renderer does, when that writes straight to the X server.
-    SDL_DestroyRenderer(renderer);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer && renderer_draws_on_gpu()) {
+    if (!renderer_presenter_start(renderer)) return no_display("cannot draw in a window", SDL_GetError());
+    return true;
   }
-  if (!renderer) return no_display("cannot draw in a window", SDL_GetError());
-  if (!presenter_start(renderer)) return no_display("cannot draw in a window", SDL_GetError());
+  // Drawing happens on the CPU: an OpenGL that rasterizes there, or SDL's own
+  // renderer, costs several times what writing straight into the window's
+  // pixels, and from there to the display server, does.
+  if (renderer) SDL_DestroyRenderer(renderer);
+  renderer = nullptr;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!surface_presenter_start(window)) return no_display("cannot draw in a window", SDL_GetError());
   return true;
 }
 }  // namespace
@@ -113,13 +121,14 @@ bool window_open() {
   choose_video_drivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return no_display("no display found", why_no_display().c_str());
-  if (!create_window_and_renderer()) return false;
+  if (!create_window_and_presenter()) return false;
   SDL_StopTextInput();
   return true;
 }
 
 void window_close() {
-  presenter_stop();
+  renderer_presenter_stop();
+  surface_presenter_stop();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   renderer = nullptr;
@@ -129,7 +138,10 @@ void window_close() {
 bool window_is_open() { return window != nullptr; }
 
 void window_show(const uint8_t* memory, const uint32_t colours[256]) {
-  presenter_show(memory, colours);
+  if (renderer)
+    renderer_presenter_show(memory, colours);
+  else if (window)
+    surface_presenter_show(memory, colours);
 }
 
 void window_toggle_fullscreen() {
