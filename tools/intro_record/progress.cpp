@@ -63,7 +63,7 @@ long expected_show_retraces(std::vector<long> keys) {
 
 void start_progress(long expected_retraces) {
   if (!isatty(STDERR_FILENO)) return;
-  expected = expected_retraces;
+  expected = expected_retraces > 0 ? expected_retraces + 1 : 0;  // and the one at the end
   started = wall_clock::now();
   headless_on_retrace([](long n, const uint8_t*, const uint8_t*) { show(n); });
   headless_on_exit([](int) { clear(); });

@@ -27,7 +27,7 @@ void sound_feed::send_until(long long end, std::vector<int16_t>& out) {
 
 void sound_feed::release(long long video_end, std::vector<int16_t>& out) {
   out.clear();
-  send_until(std::max(std::min(received_, video_end + lead_), video_end - lag_), out);
+  send_until(std::max(std::min(received_, video_end), video_end - lag_), out);
 }
 
 void sound_feed::finish(long long total, std::vector<int16_t>& out) {

@@ -4,8 +4,8 @@
 // track stays sample-exact whatever the sound side hands over, and when.
 //
 // ffmpeg takes its two inputs side by side, and a pipe that runs far ahead of
-// the other or falls far behind it stalls both. So samples are sent no more
-// than `lead` ahead of the frames sent, and where none have arrived by `lag`
+// the other or falls far behind it stalls both. So samples are sent no
+// further than the frames sent reach, and where none have arrived by `lag`
 // behind them, that stretch is sent as silence (a silent show still gets its
 // track). Samples that arrive for a stretch already sent are dropped.
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 class sound_feed {
  public:
-  sound_feed(long long lead, long long lag) : lead_(lead), lag_(lag) {}
+  explicit sound_feed(long long lag) : lag_(lag) {}
 
   // Samples from the sound side, in order, continuing the ones before.
   void receive(const int16_t* samples, long count);
@@ -32,7 +32,7 @@ class sound_feed {
  private:
   void send_until(long long end, std::vector<int16_t>& out);
 
-  long long lead_, lag_;
+  long long lag_;
   long long sent_ = 0;         // samples 0 .. sent_ - 1 are out
   long long received_ = 0;     // samples 0 .. received_ - 1 have arrived
   std::deque<int16_t> held_;   // the last ones received, not sent yet

@@ -16,10 +16,10 @@
 #include "video_encoding.h"
 
 namespace {
-// Sound may run a little ahead of the frames, or lag a little before the
-// stretch goes out silent (see sound_feed).
-constexpr long long sound_lead = video_sound_rate / 10;
-constexpr long long sound_lag = video_sound_rate / 5;
+// The machine hands the sound over before each retrace, so the sound of a
+// frame is there when the frame is; where it is not (a machine without
+// sound), that stretch goes out silent at once (see sound_feed).
+constexpr long long sound_lag = 0;
 
 struct video_recording {
   std::string path;
@@ -27,7 +27,7 @@ struct video_recording {
   raw_frames format = raw_frames::yuv420p;
   frame_scale scale;
   ffmpeg_process ffmpeg;
-  sound_feed sound{sound_lead, sound_lag};
+  sound_feed sound{sound_lag};
   long long frames_sent = 0;
   std::vector<uint8_t> frame;
   std::vector<int16_t> samples;
@@ -60,13 +60,16 @@ void send_sound(std::vector<int16_t>& samples) {
     fail_on_broken_pipe();
 }
 
-void send_sound_due() {
-  video.sound.release(sound_samples_before_frame(video.frames_sent, video_sound_rate),
-                      video.samples);
+// Each frame's sound goes before the frame: while ffmpeg starts up it reads
+// its inputs one at a time and waits for a whole packet of sound (more than
+// a frame's worth), so the sound must never trail the frames.
+void send_frame(const uint8_t* memory, const uint8_t* colours, bool last) {
+  long long sound_end = sound_samples_before_frame(video.frames_sent + 1, video_sound_rate);
+  if (last)
+    video.sound.finish(sound_end, video.samples);
+  else
+    video.sound.release(sound_end, video.samples);
   send_sound(video.samples);
-}
-
-void send_frame(const uint8_t* memory, const uint8_t* colours) {
   if (video.format == raw_frames::yuv420p)
     frame_to_yuv420(memory, colours, video.scale, video.frame);
   else
@@ -74,14 +77,10 @@ void send_frame(const uint8_t* memory, const uint8_t* colours) {
   if (!ffmpeg_send(video.ffmpeg.frames, video.frame.data(), video.frame.size()))
     fail_on_broken_pipe();
   ++video.frames_sent;
-  send_sound_due();
 }
 
 void finish_video(int) {
-  send_frame(vga_memory, headless_colour_table());
-  video.sound.finish(sound_samples_before_frame(video.frames_sent, video_sound_rate),
-                     video.samples);
-  send_sound(video.samples);
+  send_frame(vga_memory, headless_colour_table(), true);
   std::string why;
   if (!ffmpeg_finish(video.ffmpeg, why)) fail_video(why);
   if (std::rename(video.temporary.c_str(), video.path.c_str()) != 0)
@@ -121,11 +120,8 @@ bool start_video_output(const picture_options& options) {
   }
   on_abandon(abandon_video);
   headless_on_retrace(
-      [](long, const uint8_t* memory, const uint8_t* colours) { send_frame(memory, colours); });
-  headless_on_sound([](const int16_t* samples, long count) {
-    video.sound.receive(samples, count);
-    send_sound_due();
-  });
+      [](long, const uint8_t* memory, const uint8_t* colours) { send_frame(memory, colours, false); });
+  headless_on_sound([](const int16_t* samples, long count) { video.sound.receive(samples, count); });
   headless_on_exit(finish_video);
   return true;
 }
