@@ -21,14 +21,28 @@ constexpr long closing_retraces = 64;
 using wall_clock = std::chrono::steady_clock;
 wall_clock::time_point started;
 wall_clock::time_point last_shown;
-long expected = 0;
+long expected = 0;  // frames, with the one at the end
 bool shown = false;
+bool finished = false;
 
 double show_seconds(long retraces) {
   return static_cast<double>(retraces) * headless_retrace_numerator / headless_retrace_denominator;
 }
 
+void clear() {
+  if (shown) std::fputs("\r\033[K", stderr);
+  shown = false;
+}
+
 void show(long n) {
+  // The last retrace is the closing's last upload: the show prints its
+  // console lines next, and they must not land on the progress line.
+  if (finished) return;
+  if (expected > 0 && n + 1 >= expected) {
+    clear();
+    finished = true;
+    return;
+  }
   auto now = wall_clock::now();
   if (shown && now - last_shown < std::chrono::milliseconds(250)) return;
   last_shown = now;
@@ -46,10 +60,6 @@ void show(long n) {
   std::fprintf(stderr, "%s\033[K", line);
 }
 
-void clear() {
-  if (shown) std::fputs("\r\033[K", stderr);
-  shown = false;
-}
 }  // namespace
 
 long expected_show_retraces(std::vector<long> keys) {
