@@ -33,13 +33,14 @@ done <<'CASES'
 ^intro-record: cannot write nowhere/v.mp4: No such file or directory|--keys 0,0 --video nowhere/v.mp4
 CASES
 
-# A folder for --png-dir that is already in use is left as it was.
-mkdir used
+# A folder in use, or in the way of a file, is left as it was.
+mkdir used used.mp4
 touch used/mine
-keep=(used)
+keep=(used used.mp4)
 expect_failure "^intro-record: --png-dir used: exists and is not an empty directory" --keys 0,0 --png-dir used
+expect_failure "^intro-record: --video: a folder is in the way: used.mp4" --keys 0,0 --video used.mp4
 expect_equal "used folder" "$(ls used)" "mine"
-rm -r used
+rm -r used used.mp4
 keep=()
 
 # ffmpeg missing, or failing part way.

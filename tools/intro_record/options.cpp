@@ -38,7 +38,10 @@ const char usage[] =
     "                  WebM; a video stores the pixel aspect that shows it at 4:3\n"
     "  --help          this text\n"
     "\n"
-    "The show's own console lines go to standard output; the exit status is the show's.\n";
+    "The show's own console lines go to standard output; the exit status is the show's.\n"
+    "Each file appears only once it is complete; on an error (status 2), the --limit\n"
+    "stop or a stop signal none is left. On a terminal, a progress line shows on\n"
+    "standard error.\n";
 
 bool parse_count(std::string_view text, long& value) {
   if (text.empty() || text.size() > 12) return false;

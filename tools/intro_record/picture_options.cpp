@@ -1,5 +1,7 @@
 #include "picture_options.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +39,11 @@ bool parse_retrace(const char* text, long& retrace) {
     retrace = retrace * 10 + (*c - '0');
   }
   return retrace > 0;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool needs_values(int argc, int i, int count, const char* option) {
@@ -87,6 +94,11 @@ bool parse_picture_option(int argc, char** argv, int& i, picture_options& option
 }
 
 bool check_picture_options(const picture_options& options) {
+  // Found now, not when the finished file is to be renamed into place.
+  for (const snapshot_request& shot : options.snapshots)
+    if (is_directory(shot.path)) return fail("--snapshot: a folder is in the way", shot.path.c_str());
+  if (is_directory(options.video_path))
+    return fail("--video: a folder is in the way", options.video_path.c_str());
   if (options.lossless && options.video_path.empty())
     return fail("--lossless is a kind of video", "give --video FILE.mkv as well");
   if (options.video_path.empty()) return true;
