@@ -28,8 +28,10 @@ struct video_recording {
   frame_scale scale;
   ffmpeg_process ffmpeg;
   sound_feed sound{sound_lag};
-  long long frames_sent = 0;
-  std::vector<uint8_t> frame;
+  long long frames_seen = 0;
+  std::vector<uint8_t> next;  // the frame just taken
+  std::vector<uint8_t> held;  // the one before, not sent yet
+  bool holding = false;
   std::vector<int16_t> samples;
 };
 
@@ -60,27 +62,41 @@ void send_sound(std::vector<int16_t>& samples) {
     fail_on_broken_pipe();
 }
 
-// Each frame's sound goes before the frame: while ffmpeg starts up it reads
-// its inputs one at a time and waits for a whole packet of sound (more than
-// a frame's worth), so the sound must never trail the frames.
-void send_frame(const uint8_t* memory, const uint8_t* colours, bool last) {
-  long long sound_end = sound_samples_before_frame(video.frames_sent + 1, video_sound_rate);
+void convert(const uint8_t* memory, const uint8_t* colours, std::vector<uint8_t>& frame) {
+  if (video.format == raw_frames::yuv420p)
+    frame_to_yuv420(memory, colours, video.scale, frame);
+  else
+    frame_to_bgr0(memory, colours, video.scale, frame);
+}
+
+void send_held_frame() {
+  if (!video.holding) return;
+  if (!ffmpeg_send(video.ffmpeg.frames, video.held.data(), video.held.size())) fail_on_broken_pipe();
+  video.holding = false;
+}
+
+// While ffmpeg starts up it reads its inputs one at a time, and it waits for
+// a whole packet of sound (1024 samples, a frame and a half) before it takes
+// any frame. So each frame is held back until the next one is there, and the
+// sound up to the end of that next one goes first: the sound leads by two
+// frames and never trails.
+void take_frame(const uint8_t* memory, const uint8_t* colours, bool last) {
+  ++video.frames_seen;
+  convert(memory, colours, video.next);
+  long long sound_end = sound_samples_before_frame(video.frames_seen, video_sound_rate);
   if (last)
     video.sound.finish(sound_end, video.samples);
   else
     video.sound.release(sound_end, video.samples);
   send_sound(video.samples);
-  if (video.format == raw_frames::yuv420p)
-    frame_to_yuv420(memory, colours, video.scale, video.frame);
-  else
-    frame_to_bgr0(memory, colours, video.scale, video.frame);
-  if (!ffmpeg_send(video.ffmpeg.frames, video.frame.data(), video.frame.size()))
-    fail_on_broken_pipe();
-  ++video.frames_sent;
+  send_held_frame();
+  std::swap(video.held, video.next);
+  video.holding = true;
+  if (last) send_held_frame();
 }
 
 void finish_video(int) {
-  send_frame(vga_memory, headless_colour_table(), true);
+  take_frame(vga_memory, headless_colour_table(), true);
   std::string why;
   if (!ffmpeg_finish(video.ffmpeg, why)) fail_video(why);
   if (std::rename(video.temporary.c_str(), video.path.c_str()) != 0)
@@ -120,7 +136,7 @@ bool start_video_output(const picture_options& options) {
   }
   on_abandon(abandon_video);
   headless_on_retrace(
-      [](long, const uint8_t* memory, const uint8_t* colours) { send_frame(memory, colours, false); });
+      [](long, const uint8_t* memory, const uint8_t* colours) { take_frame(memory, colours, false); });
   headless_on_sound([](const int16_t* samples, long count) { video.sound.receive(samples, count); });
   headless_on_exit(finish_video);
   return true;
