@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets/font.h"
+#include "text_lines.h"
 
 namespace {
 constexpr int alphabet_length = sizeof(alphabet) - 1;
@@ -32,20 +33,6 @@ glyph_shape shape_of(int cell) {
 
 std::string label(int cell) {
   return std::string("glyph '") + alphabet[cell] + "' (cell " + std::to_string(cell) + ")";
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 bool is_comment_or_empty(const std::string& line) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "whole_number.h"
+
 namespace {
 const char usage[] =
     "usage: hsc-render MODULE [options]\n"
@@ -26,16 +28,7 @@ const char usage[] =
 constexpr long longest_seconds = 36000;
 constexpr long most_ticks = 655360;
 
-bool parse_count(std::string_view text, long& value) {
-  if (text.empty() || text.size() > 9) return false;
-  long result = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    result = result * 10 + (c - '0');
-  }
-  value = result;
-  return true;
-}
+bool parse_count(std::string_view text, long& value) { return parse_whole_number(text, value, 9); }
 
 // "12", "0.5", "2.125": a whole number with up to three decimals, as a fraction.
 bool parse_seconds(std::string_view text, int64_t& numerator, int64_t& denominator) {

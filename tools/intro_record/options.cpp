@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "whole_number.h"
+
 namespace {
 const char usage[] =
     "usage: intro-record [options]\n"
@@ -43,16 +45,7 @@ const char usage[] =
     "stop or a stop signal none is left. On a terminal, a progress line shows on\n"
     "standard error.\n";
 
-bool parse_count(std::string_view text, long& value) {
-  if (text.empty() || text.size() > 12) return false;
-  long result = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    result = result * 10 + (c - '0');
-  }
-  value = result;
-  return true;
-}
+bool parse_count(std::string_view text, long& value) { return parse_whole_number(text, value, 12); }
 
 bool parse_key_list(std::string_view list, std::vector<long>& keys) {
   keys.clear();
