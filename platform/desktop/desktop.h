@@ -14,6 +14,8 @@ void window_close();
 bool window_is_open();
 void window_show(const uint8_t* memory, const uint32_t colours[256]);
 void window_toggle_fullscreen();
+struct SDL_WindowEvent;
+void window_event(const SDL_WindowEvent& event);  // shown, exposed or resized: draw it all again
 
 // display.cpp: shows the graphics memory when a refresh has passed since it last did.
 void display_refresh_if_due(int64_t now_ns);

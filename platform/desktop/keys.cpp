@@ -74,6 +74,7 @@ void take_window_events() {
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     if (event.type == SDL_QUIT) request_stop(0);
     if (event.type == SDL_KEYDOWN) take_key(event.key);
+    if (event.type == SDL_WINDOWEVENT) window_event(event.window);
   }
 }
 }  // namespace

@@ -1,7 +1,6 @@
 #include "sharp_scaler.h"
 
 #include <cstring>
-#include <utility>
 
 namespace {
 constexpr int columns = 320;
@@ -23,13 +22,47 @@ void blend_rows(const uint8_t* first, const uint8_t* second, uint32_t weight, ui
     out[i] = static_cast<uint8_t>((first[i] * weight + second[i] * rest) >> 8);
 }
 
-void enlarge_row(const sharp_scaler& scaler, const uint8_t* indices, const uint32_t colours[256],
+template <int factor>
+void repeat_each(const uint32_t* colours, uint32_t* out) {
+  for (int x = 0; x < columns; ++x)
+    for (int i = 0; i < factor; ++i) out[x * factor + i] = colours[x];
+}
+
+void enlarge_row(sharp_scaler& scaler, const uint8_t* indices, const uint32_t colours[256],
                  uint32_t* out) {
-  for (int x = 0; x < scaler.width; ++x) {
-    const scale_step& step = scaler.columns[x];
-    uint32_t colour = colours[indices[step.source]];
-    out[x] = step.weight == 256 ? colour : blend(colour, colours[indices[step.source + 1]], step.weight);
+  uint32_t* row = scaler.row_colours.data();
+  for (int x = 0; x < columns; ++x) row[x] = colours[indices[x]];
+  switch (scaler.whole_factor) {
+    case 1: std::memcpy(out, row, columns * sizeof(uint32_t)); return;
+    case 2: repeat_each<2>(row, out); return;
+    case 3: repeat_each<3>(row, out); return;
+    case 4: repeat_each<4>(row, out); return;
+    case 5: repeat_each<5>(row, out); return;
+    case 6: repeat_each<6>(row, out); return;
+    default: break;
   }
+  for (const scale_run& run : scaler.column_runs) {
+    uint32_t colour = row[run.source];
+    for (int i = 0; i < run.count; ++i) *out++ = colour;
+    if (run.seam_weight) *out++ = blend(colour, row[run.source + 1], run.seam_weight);
+  }
+}
+
+std::vector<scale_run> runs_of(const std::vector<scale_step>& steps) {
+  std::vector<scale_run> runs;
+  bool open = false;  // the last run can still take pixels of its own source
+  for (const scale_step& step : steps) {
+    if (!open || runs.back().source != step.source)
+      runs.push_back({step.source, 0, 0});
+    if (step.weight == 256) {
+      ++runs.back().count;
+      open = true;
+    } else {
+      runs.back().seam_weight = step.weight;
+      open = false;
+    }
+  }
+  return runs;
 }
 }  // namespace
 
@@ -53,37 +86,43 @@ sharp_scaler sharp_scaler_for(int width, int height) {
   sharp_scaler scaler;
   scaler.width = width;
   scaler.height = height;
-  scaler.columns = sharp_scale_steps(columns, width);
+  scaler.column_runs = runs_of(sharp_scale_steps(columns, width));
+  scaler.whole_factor = width % columns == 0 ? width / columns : 0;
   scaler.rows = sharp_scale_steps(rows, height);
-  scaler.upper_row.resize(width);
-  scaler.lower_row.resize(width);
+  scaler.row_colours.resize(columns);
+  for (auto& spare : scaler.spare_rows) spare.resize(width);
   return scaler;
 }
 
 void sharp_scale(sharp_scaler& scaler, const uint8_t* memory, const uint32_t colours[256],
-                 void* out, int pitch) {
-  int upper = -1, lower = -1;  // which picture rows the two buffers hold
-  auto enlarged = [&](int row) -> const uint32_t* {
-    if (row == upper) return scaler.upper_row.data();
-    if (row == lower) return scaler.lower_row.data();
-    // Rows are asked for in rising order: the older buffer is free.
-    std::swap(scaler.upper_row, scaler.lower_row);
-    upper = lower;
-    lower = row;
-    enlarge_row(scaler, memory + row * columns, colours, scaler.lower_row.data());
-    return scaler.lower_row.data();
+                 void* out, int pitch, const uint8_t* changed_rows) {
+  // The last two picture rows enlarged, by parity, and where each lies: in an
+  // output row already written, or in a spare. Rows are asked for in rising
+  // order, and only a row and the next are ever needed together.
+  int held[2] = {-1, -1};
+  const uint32_t* held_at[2] = {nullptr, nullptr};
+  auto enlarged = [&](int row, uint32_t* into) -> const uint32_t* {
+    int slot = row & 1;
+    if (held[slot] == row) return held_at[slot];
+    if (!into) into = scaler.spare_rows[slot].data();
+    enlarge_row(scaler, memory + row * columns, colours, into);
+    held[slot] = row;
+    held_at[slot] = into;
+    return into;
   };
+  const size_t row_bytes = scaler.width * sizeof(uint32_t);
   auto* line = static_cast<uint8_t*>(out);
   for (int y = 0; y < scaler.height; ++y, line += pitch) {
+    if (!sharp_scale_writes_row(scaler, y, changed_rows)) continue;
     const scale_step& step = scaler.rows[y];
-    const uint32_t* first = enlarged(step.source);
     auto* target = reinterpret_cast<uint32_t*>(line);
     if (step.weight == 256) {
-      std::memcpy(target, first, scaler.width * sizeof(uint32_t));
+      const uint32_t* first = enlarged(step.source, target);
+      if (first != target) std::memcpy(target, first, row_bytes);
       continue;
     }
-    const uint32_t* second = enlarged(step.source + 1);
-    first = enlarged(step.source);
+    const uint32_t* first = enlarged(step.source, nullptr);
+    const uint32_t* second = enlarged(step.source + 1, nullptr);
     blend_rows(reinterpret_cast<const uint8_t*>(first), reinterpret_cast<const uint8_t*>(second),
                step.weight, reinterpret_cast<uint8_t*>(target), scaler.width * 4);
   }

@@ -1,5 +1,8 @@
 #include <SDL.h>
 
+#include <vector>
+
+#include "frame_changes.h"
 #include "letterbox.h"
 #include "presenter.h"
 #include "sharp_scaler.h"
@@ -8,6 +11,13 @@ namespace {
 SDL_Window* window = nullptr;
 sharp_scaler scaler;
 SDL_Surface* staging = nullptr;  // only for windows whose pixels are not 32-bit RGB
+
+// What the window's pixels hold, so that only what changed is drawn again.
+// After a resize or an expose, or when drawing failed, everything is.
+shown_frame shown;
+SDL_Surface* drawn_on = nullptr;
+int drawn_width = 0, drawn_height = 0;
+bool redraw_all = true;
 
 bool takes_scaled_pixels(const SDL_Surface* surface) {
   Uint32 format = surface->format->format;
@@ -26,29 +36,48 @@ void fill_bars(SDL_Surface* surface, const picture_rect& place) {
   SDL_FillRects(surface, bars, 2, SDL_MapRGB(surface->format, 0, 0, 0));
 }
 
-void scale_into(SDL_Surface* surface, int x, int y, const uint8_t* memory,
-                const uint32_t colours[256]) {
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+bool scale_into(SDL_Surface* surface, int x, int y, const uint8_t* memory,
+                const uint32_t colours[256], const uint8_t* changed_rows) {
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   auto* pixels = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
-  sharp_scale(scaler, memory, colours, pixels, surface->pitch);
+  sharp_scale(scaler, memory, colours, pixels, surface->pitch, changed_rows);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return true;
 }
 
-void scale_through_staging(SDL_Surface* surface, const picture_rect& place,
-                           const uint8_t* memory, const uint32_t colours[256]) {
+// The bands of output rows that the changed picture rows are drawn into, in window coordinates.
+std::vector<SDL_Rect> changed_bands(const picture_rect& place, const uint8_t* changed_rows) {
+  std::vector<SDL_Rect> bands;
+  for (int y = 0; y < place.height; ++y) {
+    if (!sharp_scale_writes_row(scaler, y, changed_rows)) continue;
+    if (!bands.empty() && bands.back().y + bands.back().h == place.y + y)
+      ++bands.back().h;
+    else
+      bands.push_back({place.x, place.y + y, place.width, 1});
+  }
+  return bands;
+}
+
+bool scale_through_staging(SDL_Surface* surface, const picture_rect& place,
+                           const uint8_t* memory, const uint32_t colours[256],
+                           const std::vector<SDL_Rect>& bands) {
   if (!staging || staging->w != place.width || staging->h != place.height) {
     if (staging) SDL_FreeSurface(staging);
     staging = SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32, SDL_PIXELFORMAT_RGB888);
-    if (!staging) return;
+    if (!staging) return false;
   }
-  scale_into(staging, 0, 0, memory, colours);
-  SDL_Rect target{place.x, place.y, place.width, place.height};
-  SDL_BlitSurface(staging, nullptr, surface, &target);
+  if (!scale_into(staging, 0, 0, memory, colours, nullptr)) return false;
+  for (SDL_Rect band : bands) {
+    SDL_Rect from{0, band.y - place.y, band.w, band.h};
+    SDL_BlitSurface(staging, &from, surface, &band);
+  }
+  return true;
 }
 }  // namespace
 
 bool surface_presenter_start(SDL_Window* shown_in) {
   window = shown_in;
+  redraw_all = true;
   return SDL_GetWindowSurface(window) != nullptr;
 }
 
@@ -56,20 +85,45 @@ void surface_presenter_stop() {
   if (staging) SDL_FreeSurface(staging);
   staging = nullptr;
   scaler = {};
+  drawn_on = nullptr;
+  redraw_all = true;
   window = nullptr;
 }
+
+void surface_presenter_redraw_all() { redraw_all = true; }
 
 void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) {
   if (!window) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window);  // a new one after each resize
   if (!surface) return;
+  if (surface != drawn_on || surface->w != drawn_width || surface->h != drawn_height)
+    redraw_all = true;
   picture_rect place = letterbox_in(surface->w, surface->h);
-  if (scaler.width != place.width || scaler.height != place.height)
+  if (scaler.width != place.width || scaler.height != place.height) {
     scaler = sharp_scaler_for(place.width, place.height);
-  if (place.width != surface->w || place.height != surface->h) fill_bars(surface, place);
-  if (takes_scaled_pixels(surface))
-    scale_into(surface, place.x, place.y, memory, colours);
+    redraw_all = true;
+  }
+  if (redraw_all) forget_shown_frame(shown);
+  uint8_t changed_rows[200];
+  // Nothing changed: the window still shows this picture.
+  if (!note_shown_frame(shown, memory, colours, changed_rows)) return;
+
+  bool whole = redraw_all;
+  std::vector<SDL_Rect> bands = changed_bands(place, whole ? nullptr : changed_rows);
+  bool drawn;
+  if (takes_scaled_pixels(surface)) {
+    drawn = scale_into(surface, place.x, place.y, memory, colours, whole ? nullptr : changed_rows);
+  } else {
+    drawn = scale_through_staging(surface, place, memory, colours, bands);
+  }
+  if (!drawn) return;  // everything again next time
+  redraw_all = false;
+  if (whole && (place.width != surface->w || place.height != surface->h)) fill_bars(surface, place);
+  drawn_on = surface;
+  drawn_width = surface->w;
+  drawn_height = surface->h;
+  if (whole)
+    SDL_UpdateWindowSurface(window);
   else
-    scale_through_staging(surface, place, memory, colours);
-  SDL_UpdateWindowSurface(window);
+    SDL_UpdateWindowSurfaceRects(window, bands.data(), static_cast<int>(bands.size()));
 }

@@ -2,6 +2,10 @@
 // Alt+Enter for full screen.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#if defined(__linux__)
+#include <dirent.h>
+#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +71,25 @@ bool opengl_rasterizes_on_cpu() {
   return false;
 }
 
+// With no graphics card's device to open, OpenGL can only draw on the CPU;
+// loading it just to find that out costs a tenth of a second.
+bool no_graphics_card() {
+#if defined(__linux__)
+  if (variable("SDL_RENDER_DRIVER")) return false;  // the user's choice is tried
+  if (access("/dev/nvidiactl", F_OK) == 0) return false;
+  DIR* devices = opendir("/dev/dri");
+  if (!devices) return true;
+  bool found = false;
+  while (dirent* entry = readdir(devices))
+    if (std::strncmp(entry->d_name, "card", 4) == 0 || std::strncmp(entry->d_name, "renderD", 7) == 0)
+      found = true;
+  closedir(devices);
+  return !found;
+#else
+  return false;
+#endif
+}
+
 void initial_size(int& width, int& height) {
   if (requested_width > 0 && requested_height > 0) {
     width = requested_width;
@@ -94,7 +117,7 @@ bool create_window_and_presenter() {
   if (!window) return no_display("cannot open a window", SDL_GetError());
   SDL_SetWindowMinimumSize(window, 320, 240);
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
-  renderer = SDL_CreateRenderer(window, -1, 0);
+  renderer = no_graphics_card() ? nullptr : SDL_CreateRenderer(window, -1, 0);
   if (renderer && renderer_draws_on_gpu()) {
     if (!renderer_presenter_start(renderer)) return no_display("cannot draw in a window", SDL_GetError());
     return true;
@@ -142,6 +165,21 @@ void window_show(const uint8_t* memory, const uint32_t colours[256]) {
     renderer_presenter_show(memory, colours);
   else if (window)
     surface_presenter_show(memory, colours);
+}
+
+void window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      if (window && !renderer) surface_presenter_redraw_all();  // the renderer draws it all each time
+      break;
+    default:
+      break;
+  }
 }
 
 void window_toggle_fullscreen() {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/colour_map.h"
+#include "platform/desktop/frame_changes.h"
 #include "platform/desktop/key_codes.h"
 #include "platform/desktop/letterbox.h"
 #include "platform/desktop/retrace_clock.h"
@@ -180,4 +182,57 @@ TEST(SharpScaler, ScalesAPictureThroughItsColours) {
   EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 153, 1);
   EXPECT_EQ(out[4 * 960 + 0], 0xFFFFFFFFu);  // row 1 starts white
   EXPECT_EQ(out[4 * 960 + 3], 0xFF000000u);
+}
+
+TEST(SharpScaler, RedrawingChangedRowsGivesTheWholeNewPicture) {
+  // Sizes with whole and other factors, and one (320x240) where some picture
+  // rows lie only in seams, so their neighbours' seams must be redrawn too.
+  for (auto [width, height] : {std::pair{960, 720}, {667, 500}, {320, 240}}) {
+    std::vector<uint8_t> before(64000), after;
+    for (int i = 0; i < 64000; ++i) before[i] = static_cast<uint8_t>(i * 7 / 3 % 251);
+    after = before;
+    std::vector<uint8_t> changed(200, 0);
+    for (int row : {0, 1, 100, 199}) {
+      changed[row] = 1;
+      for (int x = 0; x < 320; ++x) after[row * 320 + x] = static_cast<uint8_t>(x + row);
+    }
+    uint32_t colours[256];
+    for (int e = 0; e < 256; ++e) colours[e] = 0xFF000000u | static_cast<uint32_t>(e * 0x010307);
+    sharp_scaler scaler = sharp_scaler_for(width, height);
+    std::vector<uint32_t> partly(width * height), whole(width * height);
+    sharp_scale(scaler, before.data(), colours, partly.data(), width * 4);
+    sharp_scale(scaler, after.data(), colours, partly.data(), width * 4, changed.data());
+    sharp_scale(scaler, after.data(), colours, whole.data(), width * 4);
+    int different = 0;
+    for (int i = 0; i < width * height; ++i) different += partly[i] != whole[i];
+    EXPECT_EQ(different, 0) << width << "x" << height;
+  }
+}
+
+TEST(FrameChanges, RowsChangeWithTheirIndicesOrTheColoursTheyUse) {
+  shown_frame shown;
+  std::vector<uint8_t> memory(64000, 0);
+  memory[50 * 320 + 10] = 9;  // colour 9 is used in row 50 only
+  uint32_t colours[256] = {};
+  uint8_t changed[200];
+  auto changed_list = [&] {
+    std::vector<int> list;
+    bool any = note_shown_frame(shown, memory.data(), colours, changed);
+    for (int row = 0; row < 200; ++row)
+      if (changed[row]) list.push_back(row);
+    EXPECT_EQ(any, !list.empty());
+    return list;
+  };
+  EXPECT_EQ(changed_list().size(), 200u);  // nothing shown yet
+  EXPECT_EQ(changed_list(), std::vector<int>{});
+  memory[7 * 320 + 319] = 1;
+  colours[200] = 0xFF123456u;  // in no row
+  EXPECT_EQ(changed_list(), std::vector<int>{7});
+  colours[9] = 0xFFFFFFFFu;
+  memory[199 * 320] = 3;
+  EXPECT_EQ(changed_list(), (std::vector<int>{50, 199}));
+  colours[0] = 0xFF000001u;  // in every row
+  EXPECT_EQ(changed_list().size(), 200u);
+  forget_shown_frame(shown);
+  EXPECT_EQ(changed_list().size(), 200u);
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Which rows of the 320x200 picture look different from when it was last
+// shown: their colour indices changed, or a colour they use did.
+#include <cstdint>
+
+struct shown_frame {
+  bool known = false;  // false until something is shown, and after forget_shown_frame
+  uint8_t memory[320 * 200];
+  uint32_t colours[256];
+};
+
+// Sets one flag per picture row (200 of them), notes this picture as the one
+// shown, and tells whether any row changed. Every row has changed when the
+// shown picture is not known.
+bool note_shown_frame(shown_frame& shown, const uint8_t* memory, const uint32_t colours[256],
+                      uint8_t changed_rows[200]);
+
+void forget_shown_frame(shown_frame& shown);
