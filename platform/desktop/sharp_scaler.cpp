@@ -41,28 +41,11 @@ void enlarge_row(sharp_scaler& scaler, const uint8_t* indices, const uint32_t co
     case 6: repeat_each<6>(row, out); return;
     default: break;
   }
-  for (const scale_run& run : scaler.column_runs) {
-    uint32_t colour = row[run.source];
-    for (int i = 0; i < run.count; ++i) *out++ = colour;
-    if (run.seam_weight) *out++ = blend(colour, row[run.source + 1], run.seam_weight);
+  const scale_step* steps = scaler.columns.data();
+  for (int x = 0, width = scaler.width; x < width; ++x) {
+    uint32_t colour = row[steps[x].source];
+    out[x] = steps[x].weight == 256 ? colour : blend(colour, row[steps[x].source + 1], steps[x].weight);
   }
-}
-
-std::vector<scale_run> runs_of(const std::vector<scale_step>& steps) {
-  std::vector<scale_run> runs;
-  bool open = false;  // the last run can still take pixels of its own source
-  for (const scale_step& step : steps) {
-    if (!open || runs.back().source != step.source)
-      runs.push_back({step.source, 0, 0});
-    if (step.weight == 256) {
-      ++runs.back().count;
-      open = true;
-    } else {
-      runs.back().seam_weight = step.weight;
-      open = false;
-    }
-  }
-  return runs;
 }
 }  // namespace
 
@@ -86,7 +69,7 @@ sharp_scaler sharp_scaler_for(int width, int height) {
   sharp_scaler scaler;
   scaler.width = width;
   scaler.height = height;
-  scaler.column_runs = runs_of(sharp_scale_steps(columns, width));
+  scaler.columns = sharp_scale_steps(columns, width);
   scaler.whole_factor = width % columns == 0 ? width / columns : 0;
   scaler.rows = sharp_scale_steps(rows, height);
   scaler.row_colours.resize(columns);

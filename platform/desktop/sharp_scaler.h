@@ -15,18 +15,10 @@ struct scale_step {
 // One step per output pixel along an axis of `source_size` picture pixels.
 std::vector<scale_step> sharp_scale_steps(int source_size, int output_size);
 
-// Consecutive output pixels along a row: `count` of picture pixel `source`
-// itself, then, when `seam_weight` is not 0, one that blends it with the next.
-struct scale_run {
-  uint16_t source;
-  uint16_t count;
-  uint16_t seam_weight;
-};
-
 struct sharp_scaler {
   int width = 0, height = 0;
-  std::vector<scale_run> column_runs;  // worked out once per size, used for every row
-  int whole_factor = 0;                // columns per picture pixel when that is whole, else 0
+  std::vector<scale_step> columns;
+  int whole_factor = 0;  // columns per picture pixel when that is whole, else 0
   std::vector<scale_step> rows;
   std::vector<uint32_t> row_colours;          // one picture row through the colours
   std::vector<uint32_t> spare_rows[2];        // enlarged rows that no output row holds

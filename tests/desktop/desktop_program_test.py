@@ -151,6 +151,44 @@ def send_window_close(display, window):
     xlib.XCloseDisplay(connection)
 
 
+def cover_screen_for_a_while(display, seconds):
+    """Maps a green window over the whole screen, then takes it away again."""
+    xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+    xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                         ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                         ctypes.c_ulong]
+    for name in ("XMapRaised", "XDestroyWindow"):
+        getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    cover = xlib.XCreateSimpleWindow(connection, xlib.XDefaultRootWindow(connection), 0, 0, 1280, 1024,
+                                     0, 0, 0x00FF00)
+    xlib.XMapRaised(connection, cover)
+    xlib.XSync(connection, 0)
+    time.sleep(seconds)
+    xlib.XDestroyWindow(connection, cover)
+    xlib.XSync(connection, 0)
+    xlib.XCloseDisplay(connection)
+
+
+def colour_counts(display, window, name):
+    """Pixels of each colour in a shot of the window, by #RRGGBB."""
+    shot = os.path.join(WORK, name)
+    x(display, "import", "-window", str(window), shot)
+    counts = {}
+    for line in x(display, "convert", shot, "-format", "%c", "histogram:info:-").splitlines():
+        found = re.match(r"\s*(\d+):.*(#[0-9A-F]{6})", line)
+        if found:
+            counts[found.group(2)] = int(found.group(1))
+    return counts
+
+
 def check_ended_through_closing(run, status, seconds, how):
     check(status == 1, f"{how}: exit status 1 (got {status})")
     check(CLOSING_LINES.match(run.output()) is not None,
@@ -198,6 +236,34 @@ def test_closing_the_window(display):
     if window is not None:
         send_window_close(display, window)
     check_ended_through_closing(run, *run.finish(), "closing the window")
+
+
+def test_window_drawn_again_when_uncovered_and_resized(display):
+    # The picture in the frame loop stays mostly still, so this is what shows
+    # whether the parts that did not change are drawn again when they must be.
+    run = Run(display, "uncovered")
+    window = run.window()
+    run.wait_until(AFTER_STATIC)
+    if window is None:
+        run.process.kill()
+        return
+    cover_screen_for_a_while(display, 0.5)
+    time.sleep(0.3)
+    green = colour_counts(display, window, "window_uncovered.png").get("#00FF00", 0)
+    check(green == 0, f"a window that was covered shows all of the picture again ({green} pixels left green)")
+    x(display, "xdotool", "windowsize", str(window), "1000", "500")
+    time.sleep(0.5)
+    shot = os.path.join(WORK, "window_resized.png")
+    x(display, "import", "-window", str(window), shot)
+    size = x(display, "identify", "-format", "%wx%h", shot)
+    bar = x(display, "convert", shot, "-crop", "160x500+0+0", "+repage", "-format", "%k %[fx:maxima]",
+            "info:")
+    check(size == "1000x500" and bar == "1 0",
+          f"resized to 1000x500 ({size}) the picture has a black bar at the side ({bar!r}: colours, brightest)")
+    shown = x(display, "convert", shot, "-format", "%k", "info:")
+    check(shown.isdigit() and int(shown) > 1, f"resized, the window shows the frame ({shown} colours)")
+    run.press("space")
+    check_ended_through_closing(run, *run.finish(), "a key after the resize")
 
 
 def test_stop_signals(display):
@@ -263,6 +329,7 @@ def main():
         test_window_shows_the_show_and_a_key_ends_it(display)
         test_lone_shift_is_no_key(display)
         test_closing_the_window(display)
+        test_window_drawn_again_when_uncovered_and_resized(display)
         test_stop_signals(display)
         test_without_display()
         test_closed_and_broken_output(display)
