@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libadplug-dev zlib1g-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   ffmpeg adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
 )
 
