@@ -11,16 +11,9 @@
 #include "intro/intro.h"
 #include "intro/show_state.h"
 #include "platform/headless/headless.h"
+#include "tests/child_checks.h"
 
 namespace {
-// Fails the child run with a message the parent's expectation shows.
-void require(bool fact, const char* what) {
-  if (fact) return;
-  std::fprintf(stderr, "violated: %s\n", what);
-  std::fflush(stderr);
-  std::_Exit(99);
-}
-
 [[noreturn]] void run_show(std::initializer_list<long> keys) {
   std::freopen("/dev/null", "w", stdout);
   for (long key : keys) headless_schedule_key(key);

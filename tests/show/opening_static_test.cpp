@@ -10,17 +10,10 @@
 #include "display/screen.h"
 #include "intro/opening_static.h"
 #include "platform/headless/headless.h"
+#include "tests/child_checks.h"
 #include "platform/keyboard.h"
 
 namespace {
-// Fails the child run with a message that the parent's expectation shows.
-void require(bool fact, const char* what) {
-  if (fact) return;
-  std::fprintf(stderr, "violated: %s\n", what);
-  std::fflush(stderr);
-  std::_Exit(99);
-}
-
 [[noreturn]] void passed() {
   std::fprintf(stderr, "checked\n");
   std::fflush(stderr);
