@@ -30,7 +30,7 @@ struct parser {
   const std::vector<std::string>& lines;
   manual_source& manual;
   std::string& error;
-  size_t at = 1;
+  size_t at = 0;
 
   bool fail(const std::string& what) {
     error = "line " + std::to_string(at + 1) + ": " + what;
