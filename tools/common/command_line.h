@@ -1,0 +1,27 @@
+#pragma once
+// What the tools' command lines have in common: the exit statuses their
+// manuals list, the version line, and how a bad argument is reported.
+#include <getopt.h>
+
+#include <string_view>
+
+// A tool that did its work ends with 0; on any error, having said why in one
+// line on standard error, with 2. (The recorder ends with the show's own
+// status when the show has run.)
+inline constexpr int tool_done = 0;
+inline constexpr int tool_failed = 2;
+
+// "<program> (<package>) <version>" on standard output, as GNU tools print it.
+void print_version(const char* program);
+
+// "<program>: <what>: <value> (see --help)" on standard error; returns false.
+bool complain(const char* program, std::string_view what, std::string_view value);
+
+// Reports what getopt_long found wrong with the option just read: one it does
+// not know, or one without its value. `code` is what getopt_long returned
+// ('?' or ':'); the option string must begin with ':', and long options that
+// have no one-letter form must have values from 256 on. Returns false.
+bool complain_about_option(const char* program, int code, char** argv);
+
+// "-" as a file name means standard output (or standard input, for something read).
+inline bool is_standard_stream(std::string_view name) { return name == "-"; }
