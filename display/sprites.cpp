@@ -1,10 +1,10 @@
-#include "sprites.h"
+#include "display/sprites.h"
 
 #include <cstring>
 
+#include "display/screen.h"
 #include "platform/console.h"
 #include "platform/heap.h"
-#include "screen.h"
 
 uint8_t* sprite_slots[sprite_slot_count];
 

@@ -1,10 +1,10 @@
-#include "closing.h"
+#include "intro/closing.h"
 
 #include <string>
 
 #include "assets/closing_lines.h"
 #include "display/screen.h"
-#include "keyboard.h"
+#include "intro/key_presses.h"
 #include "music/music_control.h"
 #include "platform/console.h"
 

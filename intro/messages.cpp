@@ -1,12 +1,12 @@
-#include "messages.h"
+#include "intro/messages.h"
 
 #include <cstring>
 
-#include "assets/messages.h"
+#include "assets/message_lines.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "intro.h"
-#include "show_state.h"
+#include "intro/intro.h"
+#include "intro/show_state.h"
 
 namespace {
 constexpr int16_t first_walk_index = 2;

@@ -1,10 +1,10 @@
-#include "opening_static.h"
+#include "intro/opening_static.h"
 
 #include <array>
 #include <cstring>
 
 #include "display/screen.h"
-#include "keyboard.h"
+#include "intro/key_presses.h"
 
 namespace {
 uint32_t noise_state = 1;

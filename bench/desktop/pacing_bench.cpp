@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/desktop/minimal_loop.h"
 #include "platform/console.h"
-#include "platform/desktop/minimal_loop.h"
-#include "platform/desktop/window_size.h"
+#include "platform/desktop/desktop_window.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 

@@ -1,6 +1,6 @@
 // The deterministic machine: virtual retraces, scripted keys, no waiting.
-#include "headless.h"
-#include "sound_clock.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "../console.h"
-#include "../heap.h"
-#include "../keyboard.h"
-#include "../vga.h"
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
 
 uint8_t vga_memory[vga_memory_size];
 

@@ -5,12 +5,12 @@
 #include <numeric>
 #include <vector>
 
-#include "../fm_chip.h"
-#include "../opl_emulator.h"
-#include "../timer_tick.h"
-#include "headless.h"
-#include "sound_clock.h"
-#include "sound_control.h"
+#include "platform/fm_chip.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless_sound.h"
+#include "platform/opl_emulator.h"
+#include "platform/timer_tick.h"
 
 namespace {
 opl_emulator* chip = nullptr;

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "assets/font.h"
-#include "assets/picture.h"
+#include "assets/picture_block.h"
 
 namespace {
 bool picture_may_use(int index) {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <vector>
 
-#include "art_fixture.h"
-#include "assets/picture.h"
-#include "settings.h"
-#include "indexed_png.h"
+#include "assets/picture_block.h"
+#include "assets/settings.h"
+#include "tests/art/art_fixture.h"
+#include "tools/picture_converter/indexed_png.h"
 
 using namespace art_test;
 namespace fs = std::filesystem;

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/colour_map.h"
-#include "platform/desktop/frame_changes.h"
-#include "platform/desktop/key_codes.h"
-#include "platform/desktop/letterbox.h"
-#include "platform/desktop/retrace_clock.h"
-#include "platform/desktop/sharp_scaler.h"
+#include "platform/desktop/rules/colour_map.h"
+#include "platform/desktop/rules/frame_changes.h"
+#include "platform/desktop/rules/key_codes.h"
+#include "platform/desktop/rules/letterbox.h"
+#include "platform/desktop/rules/retrace_clock.h"
+#include "platform/desktop/rules/sharp_scaler.h"
 
 TEST(ColourMap, SixBitIntensitiesSpanTheFullEightBitRange) {
   EXPECT_EQ(eight_bit_intensity(0), 0);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/music_module.h"
-#include "player_stand_in.h"
+#include "tests/music/player_stand_in.h"
 
 namespace {
 

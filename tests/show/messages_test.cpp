@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/messages.h"
+#include "assets/message_lines.h"
 #include "display/screen.h"
 #include "display/text.h"
 #include "intro/intro.h"

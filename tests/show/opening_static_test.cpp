@@ -10,8 +10,8 @@
 #include "display/screen.h"
 #include "intro/opening_static.h"
 #include "platform/headless/headless.h"
-#include "tests/child_checks.h"
 #include "platform/keyboard.h"
+#include "tests/child_checks.h"
 
 namespace {
 [[noreturn]] void passed() {

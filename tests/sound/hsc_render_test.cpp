@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/timer_tick.h"
-#include "test_module.h"
-#include "tool_runs.h"
+#include "tests/sound/held_note_module.h"
+#include "tests/sound/tool_runs.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "array_source.h"
+#include "tools/common/array_source.h"
 
 #include <unistd.h>
 

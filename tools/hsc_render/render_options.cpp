@@ -1,10 +1,10 @@
-#include "render_options.h"
+#include "tools/hsc_render/render_options.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "whole_number.h"
+#include "tools/common/whole_number.h"
 
 namespace {
 const char usage[] =

@@ -1,4 +1,4 @@
-#include "export_assets.h"
+#include "tools/intro_record/export_assets.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "assets/font.h"
 #include "assets/music_module.h"
-#include "assets/picture.h"
-#include "output_file.h"
+#include "assets/picture_block.h"
+#include "tools/common/output_file.h"
 
 namespace {
 struct exported_block {

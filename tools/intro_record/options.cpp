@@ -1,11 +1,11 @@
-#include "options.h"
+#include "tools/intro_record/options.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "whole_number.h"
+#include "tools/common/whole_number.h"
 
 namespace {
 const char usage[] =

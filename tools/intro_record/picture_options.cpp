@@ -1,12 +1,12 @@
-#include "picture_options.h"
+#include "tools/intro_record/picture_options.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "progress.h"
-#include "video_encoding.h"
+#include "tools/intro_record/progress.h"
+#include "tools/intro_record/video_encoding.h"
 
 namespace {
 bool fail(const char* what, const char* value) {

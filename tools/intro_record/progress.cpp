@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "tools/intro_record/progress.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "cleanup.h"
 #include "platform/headless/headless.h"
+#include "tools/intro_record/cleanup.h"
 
 namespace {
 // The opening static's retrace waits: 63 while its noise fades, cut short by

@@ -1,4 +1,4 @@
-#include "module_bytes.h"
+#include "tools/score_compiler/module_bytes.h"
 
 #include <string>
 

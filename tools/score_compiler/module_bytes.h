@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "diagnostics.h"
-#include "score.h"
+#include "tools/score_compiler/diagnostics.h"
+#include "tools/score_compiler/score.h"
 
 inline constexpr int order_offset = instrument_count * instrument_record_size;
 inline constexpr int patterns_offset = order_offset + order_length;

@@ -1,4 +1,4 @@
-#include "output_files.h"
+#include "tools/score_compiler/output_files.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@ std::string temporary_name(const std::string& path) { return path + ".part-" + s
 std::string cpp_source(const std::vector<uint8_t>& module) {
   std::string text =
       "// Generated from the song's score by score-compiler; edit the score instead.\n"
-      "#include \"music_module.h\"\n\n"
+      "#include \"assets/music_module.h\"\n\n"
       "const uint8_t music_module[music_module_size] = {\n";
   char number[8];
   for (size_t i = 0; i < module.size(); ++i) {

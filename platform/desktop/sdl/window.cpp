@@ -13,10 +13,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "desktop.h"
-#include "letterbox.h"
-#include "presenter.h"
-#include "window_size.h"
+#include "platform/desktop/desktop_window.h"
+#include "platform/desktop/rules/letterbox.h"
+#include "platform/desktop/sdl/desktop_internal.h"
+#include "platform/desktop/sdl/presenter.h"
+#include "platform/desktop/sdl/surface_presenter.h"
 
 namespace {
 SDL_Window* window = nullptr;

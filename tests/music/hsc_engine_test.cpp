@@ -1,8 +1,8 @@
-#include "music/hsc_player.h"
+#include "music/hsc_engine.h"
 
 #include <gtest/gtest.h>
 
-#include "test_module.h"
+#include "tests/music/module_builder.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
+#include "platform/desktop/sdl/surface_presenter.h"
+
 #include <SDL.h>
 
 #include <vector>
 
-#include "frame_changes.h"
-#include "letterbox.h"
-#include "presenter.h"
-#include "sharp_scaler.h"
+#include "platform/desktop/rules/frame_changes.h"
+#include "platform/desktop/rules/letterbox.h"
+#include "platform/desktop/rules/sharp_scaler.h"
 
 namespace {
 SDL_Window* window = nullptr;

@@ -1,4 +1,4 @@
-#include "sharp_scaler.h"
+#include "platform/desktop/rules/sharp_scaler.h"
 
 #include <cstring>
 

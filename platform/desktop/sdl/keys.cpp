@@ -7,9 +7,9 @@
 
 #include <SDL.h>
 
-#include "../keyboard.h"
-#include "desktop.h"
-#include "key_codes.h"
+#include "platform/desktop/rules/key_codes.h"
+#include "platform/desktop/sdl/desktop_internal.h"
+#include "platform/keyboard.h"
 
 namespace {
 // The PC's buffer holds 15 key presses; later ones are dropped until it has room.

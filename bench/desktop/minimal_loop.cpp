@@ -1,11 +1,11 @@
-#include "minimal_loop.h"
+#include "bench/desktop/minimal_loop.h"
 
 #include <SDL.h>
 
 #include <vector>
 
-#include "desktop.h"
-#include "retrace_clock.h"
+#include "platform/desktop/rules/monotonic_clock.h"
+#include "platform/desktop/rules/retrace_clock.h"
 
 bool run_minimal_present_loop(int width, int height, int frames, bool software,
                               void (*after_frame)()) {

@@ -1,10 +1,10 @@
 // The graphics mode: the memory, the colour table, and the retrace wait that
 // paces the show and shows each refresh.
-#include "../console.h"
-#include "../vga.h"
-#include "colour_map.h"
-#include "desktop.h"
-#include "retrace_clock.h"
+#include "platform/console.h"
+#include "platform/desktop/rules/colour_map.h"
+#include "platform/desktop/rules/retrace_clock.h"
+#include "platform/desktop/sdl/desktop_internal.h"
+#include "platform/vga.h"
 
 uint8_t vga_memory[vga_memory_size];
 

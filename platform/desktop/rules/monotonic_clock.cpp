@@ -1,3 +1,5 @@
+#include "platform/desktop/rules/monotonic_clock.h"
+
 #include <time.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -5,7 +7,6 @@
 
 #include <cerrno>
 
-#include "desktop.h"
 
 int64_t monotonic_now_ns() {
   timespec now;

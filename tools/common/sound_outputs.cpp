@@ -1,12 +1,12 @@
-#include "sound_outputs.h"
+#include "tools/common/sound_outputs.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-#include "output_file.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/sound_control.h"
+#include "platform/headless/headless_sound.h"
+#include "tools/common/output_file.h"
 
 namespace {
 output_file wav;

@@ -1,4 +1,4 @@
-#include "test_module.h"
+#include "tests/sound/held_note_module.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "desktop.h"
+#include "platform/desktop/sdl/desktop_internal.h"
 
 namespace {
 std::atomic<int> signals_arrived{0};

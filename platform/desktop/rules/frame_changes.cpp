@@ -1,4 +1,4 @@
-#include "frame_changes.h"
+#include "platform/desktop/rules/frame_changes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "colour_map.h"
+#include "platform/desktop/rules/colour_map.h"
 
 void colour_table_to_argb(const uint8_t table[768], uint32_t argb[256]) {
   for (int entry = 0; entry < 256; ++entry) {

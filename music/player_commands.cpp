@@ -1,8 +1,8 @@
-#include "player.h"
+#include "music/player_commands.h"
 
 #include <atomic>
 
-#include "hsc_player.h"
+#include "music/hsc_engine.h"
 #include "platform/fm_chip.h"
 #include "platform/timer_tick.h"
 

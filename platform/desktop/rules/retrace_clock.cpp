@@ -1,4 +1,4 @@
-#include "retrace_clock.h"
+#include "platform/desktop/rules/retrace_clock.h"
 
 int64_t refresh_offset_ns(int64_t n) {
   // Split n so that the product stays far from overflow on runs of any length.

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "../fm_chip.h"
-#include "../opl_emulator.h"
-#include "../timer_tick.h"
+#include "platform/fm_chip.h"
+#include "platform/opl_emulator.h"
+#include "platform/timer_tick.h"
 
 namespace {
 constexpr int wanted_rate = 48000;

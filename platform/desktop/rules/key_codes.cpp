@@ -1,4 +1,4 @@
-#include "key_codes.h"
+#include "platform/desktop/rules/key_codes.h"
 
 #include <array>
 

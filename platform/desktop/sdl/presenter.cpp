@@ -1,12 +1,12 @@
 // Through a renderer that draws on a GPU: the picture is enlarged by whole
 // factors into a texture, which is then smoothed into place.
-#include "presenter.h"
+#include "platform/desktop/sdl/presenter.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "../vga.h"
-#include "letterbox.h"
+#include "platform/desktop/rules/letterbox.h"
+#include "platform/vga.h"
 
 namespace {
 // The colours are opaque ARGB; textures without alpha have the same bits and

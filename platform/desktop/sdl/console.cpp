@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../console.h"
-#include "../heap.h"
-#include "desktop.h"
+#include "platform/console.h"
+#include "platform/desktop/sdl/desktop_internal.h"
+#include "platform/heap.h"
 
 void keep_standard_streams_open() {
   // A closed output must stay closed to us: without this, the next file the

@@ -1,6 +1,6 @@
-#include "hsc_player.h"
+#include "music/hsc_engine.h"
 
-#include "hsc_module.h"
+#include "music/hsc_module.h"
 
 #include <initializer_list>
 

@@ -3,10 +3,7 @@
 // platform/desktop includes this.
 #include <cstdint>
 
-// clock.cpp: the monotonic clock and an absolute sleep on it.
-int64_t monotonic_now_ns();
-void sleep_until_ns(int64_t deadline_ns);
-void ask_for_precise_sleeps();
+#include "platform/desktop/rules/monotonic_clock.h"
 
 // window.cpp: the window that shows the graphics memory.
 bool window_open();  // false, after one line on standard error, when there is no display

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "assets/settings.h"
 #include "display/screen.h"
 #include "intro/closing.h"
-#include "settings.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 

@@ -1,4 +1,4 @@
-#include "keyboard.h"
+#include "intro/key_presses.h"
 
 #include "platform/keyboard.h"
 

@@ -1,8 +1,8 @@
-#include "music/player.h"
+#include "music/player_commands.h"
 
 #include <gtest/gtest.h>
 
-#include "machine_stand_in.h"
+#include "tests/music/machine_stand_in.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "letterbox.h"
+#include "platform/desktop/rules/letterbox.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "messages.h"
+#include "assets/message_lines.h"
 
-#include "settings.h"
+#include "assets/settings.h"
 
 const char* const message_lines[message_line_count] = {
     "",               "",           "",
