@@ -126,8 +126,8 @@ void advance_position(hsc_playback& p) {
 
 void play_row(hsc_playback& p) {
   uint8_t pattern = p.module[hsc_order_offset + p.position];
-  const uint8_t* events = p.module + hsc_header_size + hsc_pattern_size * pattern + 18 * p.row;
-  for (int channel = 0; channel < hsc_channels; ++channel) play_event(p, channel, events + 2 * channel);
+  const uint8_t* events = p.module + hsc_header_size + hsc_pattern_size * pattern + hsc_row_size * p.row;
+  for (int channel = 0; channel < hsc_channels; ++channel) play_event(p, channel, events + hsc_event_size * channel);
   if (++p.row < 64) return;
   p.row = 0;
   advance_position(p);

@@ -4,9 +4,9 @@
 // is given, so the same engine drives a real chip, an emulator or a recorder.
 #include <cstdint>
 
-using hsc_chip_write = void (*)(uint8_t reg, uint8_t value);
+#include "music/hsc_module.h"
 
-inline constexpr int hsc_channels = 9;
+using hsc_chip_write = void (*)(uint8_t reg, uint8_t value);
 
 struct hsc_channel {
   int16_t instrument;      // -1 before the first load

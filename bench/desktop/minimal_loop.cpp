@@ -6,6 +6,7 @@
 
 #include "platform/desktop/rules/monotonic_clock.h"
 #include "platform/desktop/rules/retrace_clock.h"
+#include "platform/vga.h"
 
 bool run_minimal_present_loop(int width, int height, int frames, bool software,
                               void (*after_frame)()) {
@@ -17,11 +18,11 @@ bool run_minimal_present_loop(int width, int height, int frames, bool software,
   if (!window) return false;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                      SDL_TEXTUREACCESS_STREAMING, 320, 200)
+                                                      SDL_TEXTUREACCESS_STREAMING, vga_columns, vga_rows)
                                   : nullptr;
   if (texture) {
-    std::vector<uint32_t> grey(320 * 200, 0xFF808080u);
-    SDL_UpdateTexture(texture, nullptr, grey.data(), 320 * 4);
+    std::vector<uint32_t> grey(vga_memory_size, 0xFF808080u);
+    SDL_UpdateTexture(texture, nullptr, grey.data(), vga_columns * 4);
     retrace_clock clock = retrace_clock_starting_at(monotonic_now_ns());
     for (int frame = 0; frame < frames; ++frame) {
       sleep_until_ns(next_retrace_deadline(clock, monotonic_now_ns()));

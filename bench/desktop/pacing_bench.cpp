@@ -57,14 +57,14 @@ uint8_t colour_table[vga_colour_table_size];
 uint8_t ball_background[4][16 * 16];
 
 void draw_backdrop() {
-  for (int i = 0; i < vga_memory_size; ++i) vga_memory[i] = static_cast<uint8_t>(32 + (i / 320 + i) % 5 * 7);
+  for (int i = 0; i < vga_memory_size; ++i) vga_memory[i] = static_cast<uint8_t>(32 + (i / vga_columns + i) % 5 * 7);
   for (int e = 0; e < 256; ++e)
     for (int c = 0; c < 3; ++c) colour_table[3 * e + c] = static_cast<uint8_t>((e * (c + 1)) % 64);
 }
 
 void ball_rows(int ball, int frame, bool draw) {
-  int x = (frame * (ball + 1) * 3) % (320 - 16);
-  int y = (ball * 50 + frame) % (200 - 16);
+  int x = (frame * (ball + 1) * 3) % (vga_columns - 16);
+  int y = (ball * 50 + frame) % (vga_rows - 16);
   for (int row = 0; row < 16; ++row) {
     uint8_t* screen = &vga_memory[(y + row) * vga_columns + x];
     uint8_t* saved = &ball_background[ball][row * 16];

@@ -30,7 +30,7 @@ struct test_module {
     return *this;
   }
   test_module& event(int pattern, int row, int channel, uint8_t note, uint8_t effect) {
-    uint8_t* e = bytes.data() + hsc_header_size + hsc_pattern_size * pattern + 18 * row + 2 * channel;
+    uint8_t* e = bytes.data() + hsc_header_size + hsc_pattern_size * pattern + hsc_row_size * row + hsc_event_size * channel;
     e[0] = note;
     e[1] = effect;
     return *this;

@@ -6,6 +6,7 @@
 #include "assets/settings.h"
 #include "display/screen.h"
 #include "intro/closing.h"
+#include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 
@@ -37,7 +38,7 @@ TEST(Closing, FadesInSixtyFourRetracesPrintsThreeLinesAndEndsWithOne) {
   std::string out = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(headless_retrace_count() - retraces_before, 64);
+  EXPECT_EQ(headless_retrace_count() - retraces_before, closing_retraces);
   EXPECT_EQ(headless_video_mode(), 3);
   EXPECT_EQ(out, std::string("Call The Walruses BBS today!  ") + dial_in_number + "\n" +
                      "Intro by Wendlock and Kip Marl of Granite Rockfall Productions.\n" +

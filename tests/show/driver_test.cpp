@@ -9,6 +9,7 @@
 
 #include "display/sprites.h"
 #include "intro/intro.h"
+#include "intro/phase_lengths.h"
 #include "intro/show_state.h"
 #include "platform/headless/headless.h"
 #include "tests/child_checks.h"
@@ -20,15 +21,13 @@ namespace {
   intro_main();
 }
 
-constexpr long static_retraces = 126;
-constexpr long closing_retraces = 64;
 
 TEST(DriverDeathTest, KeyWaitingBeforeTheLoopRunsNoFrame) {
   // One key is taken by the static; the other is waiting at the loop's first test.
   EXPECT_EXIT(
       {
         headless_on_exit([](int) {
-          require(headless_retrace_count() == 63 + closing_retraces, "63 + 64 retraces");
+          require(headless_retrace_count() == static_tail_retraces + closing_retraces, "the static's tail and the closing");
           require(message_index == 1, "no line change ran");
           require(bottom_sweep.current == 0 && bottom_sweep.previous == -1,
                   "no cycle ran and no reversal");

@@ -19,7 +19,7 @@ struct exported_block {
 const exported_block blocks[] = {
     {"picture_block.bin", picture_block, sizeof picture_block},
     {"font_block.bin", font_block, sizeof font_block},
-    {"music_module.hsc", music_module, sizeof music_module},
+    {"music_module.hsc", music_module, music_module_size},
 };
 constexpr int block_count = sizeof blocks / sizeof blocks[0];
 }  // namespace

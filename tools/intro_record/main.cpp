@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "intro/intro.h"
+#include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
 #include "tools/common/output_file.h"
 #include "tools/common/sound_outputs.h"
@@ -17,9 +18,8 @@
 #include "tools/intro_record/progress.h"
 
 namespace {
-// The first walk through the message lines ends 2816 frames after the static's
-// 126 retraces.
-constexpr long default_key_retrace = 126 + 2816;
+// The first walk through the message lines ends 2816 frames after the static.
+constexpr long default_key_retrace = static_retraces + 2816;
 
 output_file trace;
 

@@ -3,12 +3,12 @@
 #include <cstring>
 
 namespace {
-constexpr int columns = 320;
-constexpr int rows = 200;
+constexpr int columns = vga_columns;
+constexpr int rows = vga_rows;
 }  // namespace
 
 bool note_shown_frame(shown_frame& shown, const uint8_t* memory, const uint32_t colours[256],
-                      uint8_t changed_rows[200]) {
+                      uint8_t changed_rows[vga_rows]) {
   if (!shown.known) {
     std::memcpy(shown.memory, memory, sizeof shown.memory);
     std::memcpy(shown.colours, colours, sizeof shown.colours);

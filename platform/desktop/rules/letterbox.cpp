@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int picture_columns = 320;
-constexpr int picture_rows = 200;
-}  // namespace
-
 picture_rect letterbox_in(int output_width, int output_height) {
   output_width = std::max(output_width, 1);
   output_height = std::max(output_height, 1);
@@ -23,19 +18,19 @@ picture_rect letterbox_in(int output_width, int output_height) {
 }
 
 prescale prescale_for(const picture_rect& picture) {
-  return {std::max(1, picture.width / picture_columns), std::max(1, picture.height / picture_rows)};
+  return {std::max(1, picture.width / vga_columns), std::max(1, picture.height / vga_rows)};
 }
 
 bool prescale_is_exact(const picture_rect& picture, const prescale& factors) {
-  return picture.width == picture_columns * factors.horizontal &&
-         picture.height == picture_rows * factors.vertical;
+  return picture.width == vga_columns * factors.horizontal &&
+         picture.height == vga_rows * factors.vertical;
 }
 
 int comfortable_window_multiple(int usable_width, int usable_height) {
   constexpr int margin_percent = 10;
   int room_width = usable_width * (100 - margin_percent) / 100;
   int room_height = usable_height * (100 - margin_percent) / 100;
-  int multiple = std::min(room_width / 320, room_height / 240);
+  int multiple = std::min(room_width / vga_columns, room_height / vga_rows_at_4_3);
   if (multiple < 2 && usable_width >= 640 && usable_height >= 480) multiple = 2;
   return std::max(multiple, 1);
 }

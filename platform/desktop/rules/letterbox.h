@@ -1,6 +1,10 @@
 #pragma once
 // Where the 320x200 picture goes in a window: at 4:3, as large as fits,
 // centred, with black bars on the sides that are left over.
+#include "platform/vga.h"
+
+// The picture's height when its width is shown at 4:3: 240 rows.
+inline constexpr int vga_rows_at_4_3 = vga_columns * 3 / 4;
 
 struct picture_rect {
   int x, y, width, height;

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "platform/vga.h"
+
 namespace {
-constexpr int columns = 320;
-constexpr int rows = 200;
+constexpr int columns = vga_columns;
+constexpr int rows = vga_rows;
 
 // Blends two ARGB colours, `weight` 256ths of the first, two channels at a time.
 uint32_t blend(uint32_t first, uint32_t second, uint32_t weight) {

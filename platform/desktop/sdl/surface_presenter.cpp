@@ -7,6 +7,7 @@
 #include "platform/desktop/rules/frame_changes.h"
 #include "platform/desktop/rules/letterbox.h"
 #include "platform/desktop/rules/sharp_scaler.h"
+#include "platform/vga.h"
 
 namespace {
 SDL_Window* window = nullptr;
@@ -105,7 +106,7 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
     redraw_all = true;
   }
   if (redraw_all) forget_shown_frame(shown);
-  uint8_t changed_rows[200];
+  uint8_t changed_rows[vga_rows];
   // Nothing changed: the window still shows this picture.
   if (!note_shown_frame(shown, memory, colours, changed_rows)) return;
 

@@ -100,8 +100,8 @@ void initial_size(int& width, int& height) {
   SDL_Rect usable{0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   int multiple = comfortable_window_multiple(usable.w, usable.h);
-  width = 320 * multiple;
-  height = 240 * multiple;
+  width = vga_columns * multiple;
+  height = vga_rows_at_4_3 * multiple;
 }
 
 bool renderer_draws_on_gpu() {
@@ -116,7 +116,7 @@ bool create_window_and_presenter() {
   window = SDL_CreateWindow("The Walruses BBS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return no_display("cannot open a window", SDL_GetError());
-  SDL_SetWindowMinimumSize(window, 320, 240);
+  SDL_SetWindowMinimumSize(window, vga_columns, vga_rows_at_4_3);
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
   renderer = no_graphics_card() ? nullptr : SDL_CreateRenderer(window, -1, 0);
   if (renderer && renderer_draws_on_gpu()) {
