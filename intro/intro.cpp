@@ -17,8 +17,6 @@ sweep bottom_sweep = {0, -1};
 sweep top_sweep = {320, 321};
 sweep side_sweep = {0, -1};
 
-const int16_t band_top = static_cast<int16_t>(96 - glyph_height / 2);
-
 namespace {
 void clear_screen_by_columns() {
   for (int16_t x = 0; x < screen_width; ++x)

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "assets/font.h"
 #include "assets/message_lines.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "intro/intro.h"
 #include "intro/show_state.h"
 
 namespace {
@@ -17,6 +17,8 @@ void set_entry(int entry, uint8_t red, uint8_t green, uint8_t blue) {
   palette[3 * entry + 2] = blue;
 }
 }  // namespace
+
+const int16_t band_top = static_cast<int16_t>(96 - glyph_height / 2);
 
 int16_t line_colour(int16_t k) { return static_cast<int16_t>(k % 2 + 1); }
 

@@ -21,9 +21,6 @@ virtual_moment headless_tick_moment(long k);     // the k-th timer tick
 // whatever the caller does at that moment comes first.
 void headless_sound_run_until(virtual_moment moment);
 
-// Ticks whose moment has passed, attached or not.
-long headless_ticks_passed();
-
 // Called at every chip register write with the tick it belongs to: 0 before
 // the first tick ran, k within the k-th tick, and the last tick that ran plus
 // one for writes made between ticks after that (so player_stop's writes).

@@ -101,8 +101,6 @@ virtual_moment headless_tick_moment(long k) {
   return {k * timer_tick_period_numerator, timer_tick_period_denominator};
 }
 
-long headless_ticks_passed() { return static_cast<long>(ticks_passed); }
-
 void headless_sound_run_until(virtual_moment moment) {
   while (before(headless_tick_moment(static_cast<long>(ticks_passed + 1)), moment))
     run_tick(ticks_passed + 1);

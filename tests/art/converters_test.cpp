@@ -153,8 +153,12 @@ TEST(PictureConverter, TheBuiltNumberIsTheOnlyDifferenceBetweenTwoNumbers) {
     bool same = std::equal(other.begin() + 768 + y * 320, other.begin() + 768 + (y + 1) * 320,
                            configured.begin() + 768 + y * 320);
     bool number_row = y >= 157 && y <= 177;
-    if (number_row && y >= 160 && y <= 172) EXPECT_FALSE(same) << "row " << y << " kept the old number";
-    if (!number_row) EXPECT_TRUE(same) << "row " << y << " changed with the number";
+    if (number_row && y >= 160 && y <= 172) {
+      EXPECT_FALSE(same) << "row " << y << " kept the old number";
+    }
+    if (!number_row) {
+      EXPECT_TRUE(same) << "row " << y << " changed with the number";
+    }
   }
   EXPECT_TRUE(std::equal(other.begin(), other.begin() + 768, configured.begin()));
 }

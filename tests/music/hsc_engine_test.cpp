@@ -11,7 +11,7 @@ void record_write(uint8_t reg, uint8_t value) { chip.write(reg, value); }
 
 constexpr uint8_t break_row = 0x01;
 
-struct playing : ::testing::Test {
+struct HscPlaying : ::testing::Test {
   hsc_playback p{};
   test_module module{2};
 
@@ -36,7 +36,7 @@ struct playing : ::testing::Test {
   }
 };
 
-TEST_F(playing, plays_row_zero_at_the_first_tick_then_a_row_every_speed_ticks) {
+TEST_F(HscPlaying, PlaysRowZeroAtTheFirstTickThenARowEverySpeedTicks) {
   module.event(0, 0, 0, 1, 0).event(0, 1, 0, 13, 0);
   start();
   hsc_tick(p);
@@ -50,7 +50,7 @@ TEST_F(playing, plays_row_zero_at_the_first_tick_then_a_row_every_speed_ticks) {
   EXPECT_EQ(ticks_until_next_row(), 2);
 }
 
-TEST_F(playing, speed_effects_take_hold_on_their_own_row) {
+TEST_F(HscPlaying, SpeedEffectsTakeHoldOnTheirOwnRow) {
   struct { uint8_t effect; int ticks_per_row; } cases[] = {
       {0xF0, 1}, {0xFF, 16}, {0xF3, 4},
       // Values with no meaning of their own are speed changes too.
@@ -68,7 +68,7 @@ TEST_F(playing, speed_effects_take_hold_on_their_own_row) {
 }
 
 // Every pattern breaks at row 0 at one row per tick, so each tick lands on a new position.
-TEST_F(playing, order_list_ends_and_jumps_on_arrival) {
+TEST_F(HscPlaying, OrderListEndsAndJumpsOnArrival) {
   struct { std::vector<std::pair<int, uint8_t>> entries; std::vector<int> positions; } cases[] = {
       {{{0, 0}, {1, 1}, {2, 0xFF}}, {1, 0, 1, 0}},
       {{{0, 0}, {1, 0x83}, {2, 1}, {3, 1}, {4, 0xFF}}, {3, 0, 3, 0}},
@@ -94,7 +94,7 @@ TEST_F(playing, order_list_ends_and_jumps_on_arrival) {
   }
 }
 
-TEST_F(playing, a_pattern_moves_on_after_its_last_row) {
+TEST_F(HscPlaying, APatternMovesOnAfterItsLastRow) {
   module.order({0, 1, 0xFF}).event(0, 0, 0, 0, 0xF0);
   start();
   ticks(63);
@@ -105,7 +105,7 @@ TEST_F(playing, a_pattern_moves_on_after_its_last_row) {
   EXPECT_EQ(p.row, 0);
 }
 
-TEST_F(playing, breaks_lead_to_row_zero_of_the_next_position_once_and_later_channels_still_act) {
+TEST_F(HscPlaying, BreaksLeadToRowZeroOfTheNextPositionOnceAndLaterChannelsStillAct) {
   module.order({0, 1, 0, 0xFF})
       .event(0, 5, 0, 0, break_row)
       .event(0, 5, 3, 0, break_row)  // a second break acts as the first
@@ -120,7 +120,7 @@ TEST_F(playing, breaks_lead_to_row_zero_of_the_next_position_once_and_later_chan
   EXPECT_EQ(ticks_until_next_row(), 5);
 }
 
-TEST_F(playing, looping_keeps_speed_and_levels) {
+TEST_F(HscPlaying, LoopingKeepsSpeedAndLevels) {
   module.event(0, 0, 0, 0, 0xA5).event(0, 1, 0, 0, 0xF0);
   start();
   ticks(1 + 2 + 62);
@@ -130,7 +130,7 @@ TEST_F(playing, looping_keeps_speed_and_levels) {
   EXPECT_EQ(p.channels[0].carrier_level, 20);
 }
 
-TEST_F(playing, notes_key_off_at_once_then_write_the_table_frequency) {
+TEST_F(HscPlaying, NotesKeyOffAtOnceThenWriteTheTableFrequency) {
   struct { uint8_t note; uint16_t frequency; } cases[] = {
       {1, 8555}, {12, 8878}, {13, 1024 + 8555}, {57, 4 * 1024 + 8769}, {96, 7 * 1024 + 8878},
   };
@@ -150,7 +150,7 @@ TEST_F(playing, notes_key_off_at_once_then_write_the_table_frequency) {
   }
 }
 
-TEST_F(playing, key_off_clears_only_the_key_on_bit_and_invalid_notes_are_no_notes) {
+TEST_F(HscPlaying, KeyOffClearsOnlyTheKeyOnBitAndInvalidNotesAreNoNotes) {
   module.event(0, 0, 0, 57, 0)
       .event(0, 1, 0, 0x7F, 0)
       .event(0, 2, 0, 0x61, 0xF0)  // not a note; its effect still applies
@@ -166,7 +166,7 @@ TEST_F(playing, key_off_clears_only_the_key_on_bit_and_invalid_notes_are_no_note
   EXPECT_EQ(p.speed, 1);
 }
 
-TEST_F(playing, slides_wrap_in_the_low_byte) {
+TEST_F(HscPlaying, SlidesWrapInTheLowByte) {
   struct { uint16_t before; uint8_t effect; uint16_t after; } cases[] = {
       {0x2AFF, 0x11, 0x2A01}, {0x2A01, 0x21, 0x2AFF}, {0x3E10, 0x1F, 0x3E20},
       {0x2300, 0x20, 0x23FF}, {0x0000, 0x2F, 0x00F0},
@@ -183,7 +183,7 @@ TEST_F(playing, slides_wrap_in_the_low_byte) {
   }
 }
 
-TEST_F(playing, fine_tune_is_added_to_the_low_byte_at_every_tick) {
+TEST_F(HscPlaying, FineTuneIsAddedToTheLowByteAtEveryTick) {
   module.instrument_byte(1, 11, 0x35)  // fine tune 3; bits 0-3 are not read
       .event(0, 0, 0, 1, 0)
       .event(0, 0, 1, 0, 0x1F);  // slide channel 1 up by 16
@@ -198,7 +198,7 @@ TEST_F(playing, fine_tune_is_added_to_the_low_byte_at_every_tick) {
   }
 }
 
-TEST_F(playing, changing_to_the_held_instrument_does_nothing) {
+TEST_F(HscPlaying, ChangingToTheHeldInstrumentDoesNothing) {
   module.event(0, 0, 0, 0, 0xA5).event(0, 1, 0, 0x80, 0x80);  // instrument 0 again: bit 7 ignored
   start();
   ticks(1);
@@ -209,7 +209,7 @@ TEST_F(playing, changing_to_the_held_instrument_does_nothing) {
   EXPECT_EQ(p.channels[0].carrier_level, 20);
 }
 
-TEST_F(playing, changing_instrument_keys_off_loads_it_and_keeps_the_frequency) {
+TEST_F(HscPlaying, ChangingInstrumentKeysOffLoadsItAndKeepsTheFrequency) {
   module.instrument(12, {0x21, 0x31, 0x0A, 0x0B, 0xF1, 0xF2, 0x13, 0x14, 0x05, 0x01, 0x02, 0x00})
       .instrument(13, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20})
       .event(0, 0, 4, 57, 0)
@@ -241,7 +241,7 @@ TEST_F(playing, changing_instrument_keys_off_loads_it_and_keeps_the_frequency) {
   EXPECT_EQ(chip.registers[0xB4], frequency >> 8);
 }
 
-TEST_F(playing, level_effects_follow_the_connection) {
+TEST_F(HscPlaying, LevelEffectsFollowTheConnection) {
   const int carrier = 0x43, modulator = 0x40;  // channel 0's level registers
   struct { uint8_t connection; uint8_t effect; int carrier_value; int modulator_value; } cases[] = {
       {0, 0xA7, 28, -1}, {0, 0xB7, -1, 28}, {0, 0xC7, 28, -1}, {0, 0xCF, 60, -1},
@@ -261,7 +261,7 @@ TEST_F(playing, level_effects_follow_the_connection) {
   }
 }
 
-TEST_F(playing, key_scale_levels_one_and_three_are_exchanged_except_on_an_fm_modulator) {
+TEST_F(HscPlaying, KeyScaleLevelsOneAndThreeAreExchangedExceptOnAnFmModulator) {
   struct { uint8_t stored; uint8_t connection; int carrier_value; int modulator_value; } cases[] = {
       {0xC0, 0, 0x40, 0xC0}, {0x40, 0, 0xC0, 0x40}, {0x80, 0, 0x80, 0x80}, {0x00, 0, 0x00, 0x00},
       {0xC0, 1, 0x40, 0x40}, {0x5A, 1, 0xDA, 0xDA}, {0x9F, 1, 0x9F, 0x9F},
@@ -277,7 +277,7 @@ TEST_F(playing, key_scale_levels_one_and_three_are_exchanged_except_on_an_fm_mod
   }
 }
 
-TEST(faded_level, sinks_from_the_level_to_sixty_three) {
+TEST(FadedLevel, SinksFromTheLevelToSixtyThree) {
   struct { uint8_t level; uint8_t fade; uint8_t value; } cases[] = {
       {0, 0, 0},   {20, 0, 20},  {0, 63, 63},  {63, 10, 63}, {31, 32, 48},
       {0, 1, 1},   {62, 62, 63}, {0xC0, 0, 0x40}, {0xC5, 63, 0x7F},
@@ -286,7 +286,7 @@ TEST(faded_level, sinks_from_the_level_to_sixty_three) {
     EXPECT_EQ(hsc_faded_level(c.level, c.fade), c.value) << int(c.level) << " at " << int(c.fade);
 }
 
-TEST_F(playing, fade_lowers_every_level_in_sixty_three_ticks_then_holds) {
+TEST_F(HscPlaying, FadeLowersEveryLevelInSixtyThreeTicksThenHolds) {
   module.instrument_byte(0, 2, 0x0A).instrument_byte(0, 3, 0x15).instrument_byte(0, 8, 0)
       .instrument_byte(1, 2, 0x00).instrument_byte(1, 3, 0x81).instrument_byte(1, 8, 1);
   start();
@@ -317,7 +317,7 @@ TEST_F(playing, fade_lowers_every_level_in_sixty_three_ticks_then_holds) {
   EXPECT_EQ(p.row, 1 + (5 + 64 + 10 - 1) / 2) << "rows go on";
 }
 
-TEST(starting, sets_up_the_chip_and_loads_instrument_k_on_channel_k) {
+TEST(HscStart, SetsUpTheChipAndLoadsInstrumentKOnChannelK) {
   test_module module{1};
   for (int k = 0; k < 9; ++k) module.instrument(k, {uint8_t(0x10 + k), 0, 0x3F, 0, 0, 0, 0, 0, uint8_t(k << 1), 0, 0, 0});
   module.instrument_byte(9, 0, 0x99);
@@ -341,7 +341,7 @@ TEST(starting, sets_up_the_chip_and_loads_instrument_k_on_channel_k) {
   EXPECT_EQ(p.fade_level, 0);
 }
 
-TEST(silencing, keys_off_every_channel_and_attenuates_every_operator) {
+TEST(HscSilence, KeysOffEveryChannelAndAttenuatesEveryOperator) {
   chip = chip_record{};
   hsc_silence(record_write);
   for (int channel = 0; channel < 9; ++channel) {
@@ -353,7 +353,7 @@ TEST(silencing, keys_off_every_channel_and_attenuates_every_operator) {
   }
 }
 
-TEST(operator_offsets, follow_the_chip_layout) {
+TEST(OperatorOffsets, FollowTheChipLayout) {
   int modulators[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
   for (int channel = 0; channel < 9; ++channel) {
     EXPECT_EQ(hsc_modulator_offset(channel), modulators[channel]);

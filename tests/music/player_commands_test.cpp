@@ -6,15 +6,15 @@
 
 namespace {
 
-struct player : ::testing::Test {
+struct PlayerCommands : ::testing::Test {
   test_module module{1};
 
-  player() {
+  PlayerCommands() {
     stand_in::reset();
     // A loud additive instrument on channel 0 with a held note, so silence shows.
     module.instrument_byte(0, 8, 1).event(0, 0, 0, 57, 0);
   }
-  ~player() override { player_stop(); }
+  ~PlayerCommands() override { player_stop(); }
 
   void run_ticks(int n) {
     for (int i = 0; i < n; ++i) {
@@ -25,13 +25,13 @@ struct player : ::testing::Test {
   int carrier_level() { return stand_in::chip.chip[0x43] & 0x3F; }
 };
 
-TEST_F(player, detect_asks_the_chip) {
+TEST_F(PlayerCommands, DetectAsksTheChip) {
   EXPECT_TRUE(player_detect(0));
   stand_in::chip_present = false;
   EXPECT_FALSE(player_detect(0));
 }
 
-TEST_F(player, start_sets_everything_up_before_it_attaches_the_tick) {
+TEST_F(PlayerCommands, StartSetsEverythingUpBeforeItAttachesTheTick) {
   player_start(module.data(), 0, 0);
   size_t writes = stand_in::chip.writes.size();
   ASSERT_GT(writes, 0u);
@@ -41,7 +41,7 @@ TEST_F(player, start_sets_everything_up_before_it_attaches_the_tick) {
   EXPECT_EQ(stand_in::chip.chip[0xB0], (4 * 1024 + 8769) >> 8) << "row 0 at the first tick";
 }
 
-TEST_F(player, start_while_playing_stops_first_and_starts_afresh) {
+TEST_F(PlayerCommands, StartWhilePlayingStopsFirstAndStartsAfresh) {
   player_start(module.data(), 0, 0);
   run_ticks(5);
   player_fade();
@@ -54,7 +54,7 @@ TEST_F(player, start_while_playing_stops_first_and_starts_afresh) {
   EXPECT_EQ(carrier_level(), 0) << "the fade is undone";
 }
 
-TEST_F(player, fade_starts_at_the_next_tick_and_a_second_fade_goes_on) {
+TEST_F(PlayerCommands, FadeStartsAtTheNextTickAndASecondFadeGoesOn) {
   player_start(module.data(), 0, 0);
   run_ticks(2);
   player_fade();
@@ -67,7 +67,7 @@ TEST_F(player, fade_starts_at_the_next_tick_and_a_second_fade_goes_on) {
   EXPECT_EQ(carrier_level(), 63);
 }
 
-TEST_F(player, stop_detaches_then_silences_at_once_even_mid_fade) {
+TEST_F(PlayerCommands, StopDetachesThenSilencesAtOnceEvenMidFade) {
   player_start(module.data(), 0, 0);
   run_ticks(4);
   player_fade();
@@ -87,7 +87,7 @@ TEST_F(player, stop_detaches_then_silences_at_once_even_mid_fade) {
   EXPECT_EQ(stand_in::events.size(), 2u);
 }
 
-TEST_F(player, ticks_by_hand_play_without_a_timer) {
+TEST_F(PlayerCommands, TicksByHandPlayWithoutATimer) {
   player_start(module.data(), 0, 0);
   timer_tick_handler tick = stand_in::attached;
   EXPECT_EQ(tick, &player_tick);

@@ -7,7 +7,6 @@
 #include "assets/message_lines.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "intro/intro.h"
 #include "intro/messages.h"
 #include "intro/show_state.h"
 
