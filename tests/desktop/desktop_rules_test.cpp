@@ -236,3 +236,27 @@ TEST(FrameChanges, RowsChangeWithTheirIndicesOrTheColoursTheyUse) {
   forget_shown_frame(shown);
   EXPECT_EQ(changed_list().size(), 200u);
 }
+
+TEST(FrameChanges, ADrawThatFailsOnceIsMadeGoodByDrawingEverythingNextTime) {
+  window_pixels pixels;
+  std::vector<uint8_t> memory(64000, 0);
+  uint32_t colours[256] = {};
+  uint8_t changed[200];
+  bool whole = false;
+  ASSERT_TRUE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+  EXPECT_TRUE(whole) << "a new window is drawn whole";
+  note_window_drawn(pixels, true);
+  EXPECT_FALSE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+
+  memory[30 * 320] = 5;
+  ASSERT_TRUE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+  EXPECT_FALSE(whole);
+  EXPECT_TRUE(changed[30]);
+  note_window_drawn(pixels, false);  // the draw of row 30 failed
+
+  // The same picture again: row 30 is still to be drawn, and nothing else is known either.
+  ASSERT_TRUE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+  EXPECT_TRUE(whole);
+  note_window_drawn(pixels, true);
+  EXPECT_FALSE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+}

@@ -42,3 +42,12 @@ bool note_shown_frame(shown_frame& shown, const uint8_t* memory, const uint32_t 
 }
 
 void forget_shown_frame(shown_frame& shown) { shown.known = false; }
+
+bool window_rows_to_draw(window_pixels& pixels, const uint8_t* memory, const uint32_t colours[256],
+                         uint8_t changed_rows[vga_rows], bool& whole) {
+  whole = pixels.lost;
+  if (whole) forget_shown_frame(pixels.shown);
+  return note_shown_frame(pixels.shown, memory, colours, changed_rows);
+}
+
+void note_window_drawn(window_pixels& pixels, bool drawn) { pixels.lost = !drawn; }

@@ -18,3 +18,18 @@ bool note_shown_frame(shown_frame& shown, const uint8_t* memory, const uint32_t 
                       uint8_t changed_rows[vga_rows]);
 
 void forget_shown_frame(shown_frame& shown);
+
+// What a window's own pixels hold, for drawing into them only what changed.
+struct window_pixels {
+  shown_frame shown;
+  bool lost = true;  // new, resized or uncovered, or a draw into them failed
+};
+
+// The rows to draw for this picture: false when the window already shows it.
+// `whole` tells that every row, and the bars around them, must be drawn.
+bool window_rows_to_draw(window_pixels& pixels, const uint8_t* memory, const uint32_t colours[256],
+                         uint8_t changed_rows[vga_rows], bool& whole);
+
+// The outcome of the draw that window_rows_to_draw asked for. A failed one,
+// whole or partial, leaves the window's pixels unknown: all are drawn next time.
+void note_window_drawn(window_pixels& pixels, bool drawn);

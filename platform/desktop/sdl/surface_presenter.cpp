@@ -16,10 +16,9 @@ SDL_Surface* staging = nullptr;  // only for windows whose pixels are not 32-bit
 
 // What the window's pixels hold, so that only what changed is drawn again.
 // After a resize or an expose, or when drawing failed, everything is.
-shown_frame shown;
+window_pixels pixels;
 SDL_Surface* drawn_on = nullptr;
 int drawn_width = 0, drawn_height = 0;
-bool redraw_all = true;
 
 bool takes_scaled_pixels(const SDL_Surface* surface) {
   Uint32 format = surface->format->format;
@@ -79,7 +78,7 @@ bool scale_through_staging(SDL_Surface* surface, const picture_rect& place,
 
 bool surface_presenter_start(SDL_Window* shown_in) {
   window = shown_in;
-  redraw_all = true;
+  pixels.lost = true;
   return SDL_GetWindowSurface(window) != nullptr;
 }
 
@@ -88,29 +87,28 @@ void surface_presenter_stop() {
   staging = nullptr;
   scaler = {};
   drawn_on = nullptr;
-  redraw_all = true;
+  pixels.lost = true;
   window = nullptr;
 }
 
-void surface_presenter_redraw_all() { redraw_all = true; }
+void surface_presenter_redraw_all() { pixels.lost = true; }
 
 void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) {
   if (!window) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window);  // a new one after each resize
   if (!surface) return;
   if (surface != drawn_on || surface->w != drawn_width || surface->h != drawn_height)
-    redraw_all = true;
+    pixels.lost = true;
   picture_rect place = letterbox_in(surface->w, surface->h);
   if (scaler.width != place.width || scaler.height != place.height) {
     scaler = sharp_scaler_for(place.width, place.height);
-    redraw_all = true;
+    pixels.lost = true;
   }
-  if (redraw_all) forget_shown_frame(shown);
   uint8_t changed_rows[vga_rows];
+  bool whole;
   // Nothing changed: the window still shows this picture.
-  if (!note_shown_frame(shown, memory, colours, changed_rows)) return;
+  if (!window_rows_to_draw(pixels, memory, colours, changed_rows, whole)) return;
 
-  bool whole = redraw_all;
   std::vector<SDL_Rect> bands = changed_bands(place, whole ? nullptr : changed_rows);
   bool drawn;
   if (takes_scaled_pixels(surface)) {
@@ -118,8 +116,8 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   } else {
     drawn = scale_through_staging(surface, place, memory, colours, bands);
   }
+  note_window_drawn(pixels, drawn);
   if (!drawn) return;  // everything again next time
-  redraw_all = false;
   if (whole && (place.width != surface->w || place.height != surface->h)) fill_bars(surface, place);
   drawn_on = surface;
   drawn_width = surface->w;
