@@ -91,6 +91,12 @@ bool no_graphics_card() {
 #endif
 }
 
+// SDL's own software renderer, asked for by name, draws on the CPU too.
+bool software_renderer_chosen() {
+  const char* chosen = variable("SDL_RENDER_DRIVER");
+  return chosen && SDL_strcasecmp(chosen, "software") == 0;
+}
+
 void initial_size(int& width, int& height) {
   if (requested_width > 0 && requested_height > 0) {
     width = requested_width;
@@ -117,15 +123,19 @@ bool create_window_and_presenter() {
                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return no_display("cannot open a window", SDL_GetError());
   SDL_SetWindowMinimumSize(window, vga_columns, vga_rows_at_4_3);
+  // Drawing happens on the CPU: an OpenGL that rasterizes there, or SDL's own
+  // renderer, costs several times what writing straight into the window's
+  // pixels, and from there to the display server, does. SDL settles how those
+  // pixels are kept the first time anything takes them (its software renderer
+  // does), so they are asked to be plain memory before that.
+  bool cpu_only = no_graphics_card() || software_renderer_chosen();
+  if (cpu_only) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
-  renderer = no_graphics_card() ? nullptr : SDL_CreateRenderer(window, -1, 0);
+  renderer = cpu_only ? nullptr : SDL_CreateRenderer(window, -1, 0);
   if (renderer && renderer_draws_on_gpu()) {
     if (!renderer_presenter_start(renderer)) return no_display("cannot draw in a window", SDL_GetError());
     return true;
   }
-  // Drawing happens on the CPU: an OpenGL that rasterizes there, or SDL's own
-  // renderer, costs several times what writing straight into the window's
-  // pixels, and from there to the display server, does.
   if (renderer) SDL_DestroyRenderer(renderer);
   renderer = nullptr;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
