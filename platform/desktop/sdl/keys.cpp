@@ -14,24 +14,28 @@
 namespace {
 // The PC's buffer holds 15 key presses; later ones are dropped until it has room.
 constexpr int buffer_slots = 16;
-uint16_t buffered[buffer_slots];
-int buffer_head = 0;
-int buffer_tail = 0;
-int stop_requests = 0;
-int64_t last_pump_ns = -1000000000;
+// The key presses not yet read, the requests to stop, and when events were last taken in.
+struct keyboard_state {
+  uint16_t buffered[buffer_slots];
+  int buffer_head = 0;
+  int buffer_tail = 0;
+  int stop_requests = 0;
+  int64_t last_pump_ns = -1000000000;
+};
+keyboard_state state;
 
-bool buffer_empty() { return buffer_head == buffer_tail; }
+bool buffer_empty() { return state.buffer_head == state.buffer_tail; }
 
 void buffer_put(uint16_t code) {
-  int next = (buffer_tail + 1) % buffer_slots;
-  if (next == buffer_head) return;
-  buffered[buffer_tail] = code;
-  buffer_tail = next;
+  int next = (state.buffer_tail + 1) % buffer_slots;
+  if (next == state.buffer_head) return;
+  state.buffered[state.buffer_tail] = code;
+  state.buffer_tail = next;
 }
 
 uint16_t buffer_take() {
-  uint16_t code = buffered[buffer_head];
-  buffer_head = (buffer_head + 1) % buffer_slots;
+  uint16_t code = state.buffered[state.buffer_head];
+  state.buffer_head = (state.buffer_head + 1) % buffer_slots;
   return code;
 }
 
@@ -47,7 +51,7 @@ uint16_t buffer_take() {
 }
 
 void request_stop(int signal_number) {
-  if (++stop_requests > 1) end_at_once(signal_number);
+  if (++state.stop_requests > 1) end_at_once(signal_number);
 }
 
 bool is_alt_enter(const SDL_KeyboardEvent& key) {
@@ -83,8 +87,8 @@ void pump_events() {
   // The show asks for keys in tight loops; the window's queue is read at
   // most once a millisecond.
   int64_t now = monotonic_now_ns();
-  if (now - last_pump_ns < 1000000) return;
-  last_pump_ns = now;
+  if (now - state.last_pump_ns < 1000000) return;
+  state.last_pump_ns = now;
   take_window_events();
   while (int number = take_stop_signal()) request_stop(number);
   display_refresh_if_due(now);
@@ -92,7 +96,7 @@ void pump_events() {
 
 bool bios_key_waiting() {
   pump_events();
-  return stop_requests > 0 || !buffer_empty();
+  return state.stop_requests > 0 || !buffer_empty();
 }
 
 uint16_t bios_read_key() {

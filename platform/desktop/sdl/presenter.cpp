@@ -13,43 +13,47 @@ namespace {
 // are copied as they are, never blended.
 constexpr Uint32 texel_format = SDL_PIXELFORMAT_RGB888;
 
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* picture = nullptr;    // 320x200, one texel per pixel
-SDL_Texture* prescaled = nullptr;  // the picture at whole multiples, smoothed into place
-prescale prescaled_factors{0, 0};
+// The renderer drawn through and the textures the picture passes through on the GPU.
+struct renderer_presenter_state {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;    // 320x200, one texel per pixel
+  SDL_Texture* prescaled = nullptr;  // the picture at whole multiples, smoothed into place
+  prescale prescaled_factors{0, 0};
+};
+renderer_presenter_state state;
 
 SDL_Texture* prescaled_texture(const prescale& factors) {
-  if (prescaled && factors.horizontal == prescaled_factors.horizontal &&
-      factors.vertical == prescaled_factors.vertical)
-    return prescaled;
-  if (prescaled) SDL_DestroyTexture(prescaled);
-  prescaled = SDL_CreateTexture(renderer, texel_format, SDL_TEXTUREACCESS_TARGET,
-                                vga_columns * factors.horizontal, vga_rows * factors.vertical);
-  if (prescaled) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
-  prescaled_factors = factors;
-  return prescaled;
+  if (state.prescaled && factors.horizontal == state.prescaled_factors.horizontal &&
+      factors.vertical == state.prescaled_factors.vertical)
+    return state.prescaled;
+  if (state.prescaled) SDL_DestroyTexture(state.prescaled);
+  state.prescaled = SDL_CreateTexture(state.renderer, texel_format, SDL_TEXTUREACCESS_TARGET,
+                                      vga_columns * factors.horizontal, vga_rows * factors.vertical);
+  if (state.prescaled) SDL_SetTextureScaleMode(state.prescaled, SDL_ScaleModeLinear);
+  state.prescaled_factors = factors;
+  return state.prescaled;
 }
 
 void fill_picture(const uint8_t* memory, const uint32_t colours[256]) {
   void* pixels;
   int pitch;
-  if (SDL_LockTexture(picture, nullptr, &pixels, &pitch) != 0) return;
+  if (SDL_LockTexture(state.picture, nullptr, &pixels, &pitch) != 0) return;
   for (int y = 0; y < vga_rows; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
     const uint8_t* indices = memory + y * vga_columns;
     for (int x = 0; x < vga_columns; ++x) row[x] = colours[indices[x]];
   }
-  SDL_UnlockTexture(picture);
+  SDL_UnlockTexture(state.picture);
 }
 
 bool draw_scaled_on_gpu(const uint8_t* memory, const uint32_t colours[256], const SDL_Rect& target,
                         const prescale& factors) {
   SDL_Texture* between = prescaled_texture(factors);
-  if (!between || SDL_SetRenderTarget(renderer, between) != 0) return false;
+  if (!between || SDL_SetRenderTarget(state.renderer, between) != 0) return false;
   fill_picture(memory, colours);
-  SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer, nullptr);
-  SDL_RenderCopy(renderer, between, nullptr, &target);
+  SDL_RenderCopy(state.renderer, state.picture, nullptr, nullptr);
+  SDL_SetRenderTarget(state.renderer, nullptr);
+  SDL_RenderCopy(state.renderer, between, nullptr, &target);
   return true;
 }
 
@@ -62,36 +66,36 @@ void draw(const uint8_t* memory, const uint32_t colours[256], const picture_rect
   // Whole factors need no smoothing; this is also what is left when the
   // renderer cannot make the textures above.
   fill_picture(memory, colours);
-  SDL_RenderCopy(renderer, picture, nullptr, &target);
+  SDL_RenderCopy(state.renderer, state.picture, nullptr, &target);
 }
 }  // namespace
 
 bool renderer_presenter_start(SDL_Renderer* window_renderer) {
-  renderer = window_renderer;
-  picture = SDL_CreateTexture(renderer, texel_format, SDL_TEXTUREACCESS_STREAMING,
-                              vga_columns, vga_rows);
-  if (!picture) return false;
-  SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+  state.renderer = window_renderer;
+  state.picture = SDL_CreateTexture(state.renderer, texel_format, SDL_TEXTUREACCESS_STREAMING,
+                                    vga_columns, vga_rows);
+  if (!state.picture) return false;
+  SDL_SetTextureScaleMode(state.picture, SDL_ScaleModeNearest);
   return true;
 }
 
 void renderer_presenter_stop() {
-  for (SDL_Texture* texture : {prescaled, picture})
+  for (SDL_Texture* texture : {state.prescaled, state.picture})
     if (texture) SDL_DestroyTexture(texture);
-  prescaled = picture = nullptr;
-  prescaled_factors = {0, 0};
-  renderer = nullptr;
+  state.prescaled = state.picture = nullptr;
+  state.prescaled_factors = {0, 0};
+  state.renderer = nullptr;
 }
 
 void renderer_presenter_show(const uint8_t* memory, const uint32_t colours[256]) {
-  if (!renderer) return;
+  if (!state.renderer) return;
   int width, height;
-  SDL_GetRendererOutputSize(renderer, &width, &height);
+  SDL_GetRendererOutputSize(state.renderer, &width, &height);
   picture_rect place = letterbox_in(width, height);
   if (place.width != width || place.height != height) {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
   }
   draw(memory, colours, place);
-  SDL_RenderPresent(renderer);
+  SDL_RenderPresent(state.renderer);
 }

@@ -5,13 +5,17 @@
 #include "platform/desktop/sdl/desktop_internal.h"
 
 namespace {
-std::atomic<int> signals_arrived{0};
-volatile sig_atomic_t latest_signal = 0;
-int signals_taken = 0;
+// Stop signals noted by the handler (only these two are touched there) and those handled since.
+struct signal_state {
+  std::atomic<int> signals_arrived{0};
+  volatile sig_atomic_t latest_signal = 0;
+  int signals_taken = 0;
+};
+signal_state state;
 
 void note_signal(int number) {
-  latest_signal = number;
-  signals_arrived.fetch_add(1);
+  state.latest_signal = number;
+  state.signals_arrived.fetch_add(1);
 }
 }  // namespace
 
@@ -25,7 +29,7 @@ void catch_stop_signals() {
 }
 
 int take_stop_signal() {
-  if (signals_arrived.load() == signals_taken) return 0;
-  ++signals_taken;
-  return latest_signal;
+  if (state.signals_arrived.load() == state.signals_taken) return 0;
+  ++state.signals_taken;
+  return state.latest_signal;
 }

@@ -14,14 +14,17 @@
 namespace {
 constexpr int wanted_rate = 48000;
 
-SDL_AudioDeviceID device = 0;
-opl_emulator* chip = nullptr;
-int rate = 0;
-
-// Touched by the callback, and by the main thread only under the device lock.
-timer_tick_handler tick_handler = nullptr;
-int64_t samples_since_attach = 0;
-int64_t ticks_since_attach = 0;
+// The audio device, the chip it plays, and the timer tick counted on its sample clock.
+struct sound_state {
+  SDL_AudioDeviceID device = 0;
+  opl_emulator* chip = nullptr;
+  int rate = 0;
+  // Touched by the callback, and by the main thread only under the device lock.
+  timer_tick_handler tick_handler = nullptr;
+  int64_t samples_since_attach = 0;
+  int64_t ticks_since_attach = 0;
+};
+sound_state state;
 
 // The callback already holds the device lock; the main thread has to take it.
 thread_local bool on_audio_thread = false;
@@ -29,19 +32,19 @@ thread_local bool on_audio_thread = false;
 void render(int16_t* samples, int count) {
   while (count > 0) {
     int n = count;
-    if (tick_handler) {
-      int64_t next_tick = timer_tick_first_sample(ticks_since_attach + 1, rate);
-      if (next_tick <= samples_since_attach) {
-        ++ticks_since_attach;
-        tick_handler();
+    if (state.tick_handler) {
+      int64_t next_tick = timer_tick_first_sample(state.ticks_since_attach + 1, state.rate);
+      if (next_tick <= state.samples_since_attach) {
+        ++state.ticks_since_attach;
+        state.tick_handler();
         continue;
       }
-      n = static_cast<int>(std::min<int64_t>(n, next_tick - samples_since_attach));
+      n = static_cast<int>(std::min<int64_t>(n, next_tick - state.samples_since_attach));
     }
-    opl_emulator_render(chip, samples, n);
+    opl_emulator_render(state.chip, samples, n);
     samples += n;
     count -= n;
-    samples_since_attach += n;
+    state.samples_since_attach += n;
   }
 }
 
@@ -55,8 +58,8 @@ void fill_audio(void*, Uint8* stream, int length) {
 // are played out (or written, with the disk driver) and its thread stops
 // before the chip it renders goes away.
 void close_audio() {
-  SDL_CloseAudioDevice(device);
-  device = 0;
+  SDL_CloseAudioDevice(state.device);
+  state.device = 0;
 }
 
 bool open_audio() {
@@ -68,15 +71,15 @@ bool open_audio() {
   wanted.samples = 1024;
   wanted.callback = fill_audio;
   SDL_AudioSpec obtained{};
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) {
+  state.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (state.device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  rate = obtained.freq;
-  chip = opl_emulator_create(rate);
+  state.rate = obtained.freq;
+  state.chip = opl_emulator_create(state.rate);
   std::atexit(close_audio);
-  SDL_PauseAudioDevice(device, 0);
+  SDL_PauseAudioDevice(state.device, 0);
   return true;
 }
 }  // namespace
@@ -84,31 +87,31 @@ bool open_audio() {
 // Without a device there is no chip, and the show runs silent. A device lost
 // later stops calling back: the music stops and the show goes on unchanged.
 bool fm_chip_detect() {
-  if (!chip) open_audio();
-  return chip != nullptr;
+  if (!state.chip) open_audio();
+  return state.chip != nullptr;
 }
 
 void fm_chip_write(uint8_t reg, uint8_t value) {
-  if (!chip) return;
+  if (!state.chip) return;
   if (on_audio_thread) {
-    opl_emulator_write(chip, reg, value);
+    opl_emulator_write(state.chip, reg, value);
     return;
   }
-  SDL_LockAudioDevice(device);
-  opl_emulator_write(chip, reg, value);
-  SDL_UnlockAudioDevice(device);
+  SDL_LockAudioDevice(state.device);
+  opl_emulator_write(state.chip, reg, value);
+  SDL_UnlockAudioDevice(state.device);
 }
 
 void timer_tick_attach(timer_tick_handler handler) {
-  SDL_LockAudioDevice(device);
-  tick_handler = handler;
-  samples_since_attach = 0;
-  ticks_since_attach = 0;
-  SDL_UnlockAudioDevice(device);
+  SDL_LockAudioDevice(state.device);
+  state.tick_handler = handler;
+  state.samples_since_attach = 0;
+  state.ticks_since_attach = 0;
+  SDL_UnlockAudioDevice(state.device);
 }
 
 void timer_tick_detach() {
-  SDL_LockAudioDevice(device);
-  tick_handler = nullptr;
-  SDL_UnlockAudioDevice(device);
+  SDL_LockAudioDevice(state.device);
+  state.tick_handler = nullptr;
+  SDL_UnlockAudioDevice(state.device);
 }

@@ -10,15 +10,18 @@
 #include "platform/vga.h"
 
 namespace {
-SDL_Window* window = nullptr;
-sharp_scaler scaler;
-SDL_Surface* staging = nullptr;  // only for windows whose pixels are not 32-bit RGB
-
-// What the window's pixels hold, so that only what changed is drawn again.
-// After a resize or an expose, or when drawing failed, everything is.
-window_pixels pixels;
-SDL_Surface* drawn_on = nullptr;
-int drawn_width = 0, drawn_height = 0;
+// The window drawn into, the scaling, and what the window's pixels hold, so that
+// only what changed is drawn again. After a resize or an expose, or when drawing
+// failed, everything is.
+struct surface_presenter_state {
+  SDL_Window* window = nullptr;
+  sharp_scaler scaler;
+  SDL_Surface* staging = nullptr;  // only for windows whose pixels are not 32-bit RGB
+  window_pixels pixels;
+  SDL_Surface* drawn_on = nullptr;
+  int drawn_width = 0, drawn_height = 0;
+};
+surface_presenter_state state;
 
 bool takes_scaled_pixels(const SDL_Surface* surface) {
   Uint32 format = surface->format->format;
@@ -40,8 +43,8 @@ void fill_bars(SDL_Surface* surface, const picture_rect& place) {
 bool scale_into(SDL_Surface* surface, int x, int y, const uint8_t* memory,
                 const uint32_t colours[256], const uint8_t* changed_rows) {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  auto* pixels = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
-  sharp_scale(scaler, memory, colours, pixels, surface->pitch, changed_rows);
+  auto* out = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+  sharp_scale(state.scaler, memory, colours, out, surface->pitch, changed_rows);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return true;
 }
@@ -50,7 +53,7 @@ bool scale_into(SDL_Surface* surface, int x, int y, const uint8_t* memory,
 std::vector<SDL_Rect> changed_bands(const picture_rect& place, const uint8_t* changed_rows) {
   std::vector<SDL_Rect> bands;
   for (int y = 0; y < place.height; ++y) {
-    if (!sharp_scale_writes_row(scaler, y, changed_rows)) continue;
+    if (!sharp_scale_writes_row(state.scaler, y, changed_rows)) continue;
     if (!bands.empty() && bands.back().y + bands.back().h == place.y + y)
       ++bands.back().h;
     else
@@ -62,52 +65,52 @@ std::vector<SDL_Rect> changed_bands(const picture_rect& place, const uint8_t* ch
 bool scale_through_staging(SDL_Surface* surface, const picture_rect& place,
                            const uint8_t* memory, const uint32_t colours[256],
                            const std::vector<SDL_Rect>& bands) {
-  if (!staging || staging->w != place.width || staging->h != place.height) {
-    if (staging) SDL_FreeSurface(staging);
-    staging = SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32, SDL_PIXELFORMAT_RGB888);
-    if (!staging) return false;
+  if (!state.staging || state.staging->w != place.width || state.staging->h != place.height) {
+    if (state.staging) SDL_FreeSurface(state.staging);
+    state.staging = SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!state.staging) return false;
   }
-  if (!scale_into(staging, 0, 0, memory, colours, nullptr)) return false;
+  if (!scale_into(state.staging, 0, 0, memory, colours, nullptr)) return false;
   for (SDL_Rect band : bands) {
     SDL_Rect from{0, band.y - place.y, band.w, band.h};
-    SDL_BlitSurface(staging, &from, surface, &band);
+    SDL_BlitSurface(state.staging, &from, surface, &band);
   }
   return true;
 }
 }  // namespace
 
 bool surface_presenter_start(SDL_Window* shown_in) {
-  window = shown_in;
-  pixels.lost = true;
-  return SDL_GetWindowSurface(window) != nullptr;
+  state.window = shown_in;
+  state.pixels.lost = true;
+  return SDL_GetWindowSurface(state.window) != nullptr;
 }
 
 void surface_presenter_stop() {
-  if (staging) SDL_FreeSurface(staging);
-  staging = nullptr;
-  scaler = {};
-  drawn_on = nullptr;
-  pixels.lost = true;
-  window = nullptr;
+  if (state.staging) SDL_FreeSurface(state.staging);
+  state.staging = nullptr;
+  state.scaler = {};
+  state.drawn_on = nullptr;
+  state.pixels.lost = true;
+  state.window = nullptr;
 }
 
-void surface_presenter_redraw_all() { pixels.lost = true; }
+void surface_presenter_redraw_all() { state.pixels.lost = true; }
 
 void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) {
-  if (!window) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window);  // a new one after each resize
+  if (!state.window) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);  // a new one after each resize
   if (!surface) return;
-  if (surface != drawn_on || surface->w != drawn_width || surface->h != drawn_height)
-    pixels.lost = true;
+  if (surface != state.drawn_on || surface->w != state.drawn_width || surface->h != state.drawn_height)
+    state.pixels.lost = true;
   picture_rect place = letterbox_in(surface->w, surface->h);
-  if (scaler.width != place.width || scaler.height != place.height) {
-    scaler = sharp_scaler_for(place.width, place.height);
-    pixels.lost = true;
+  if (state.scaler.width != place.width || state.scaler.height != place.height) {
+    state.scaler = sharp_scaler_for(place.width, place.height);
+    state.pixels.lost = true;
   }
   uint8_t changed_rows[vga_rows];
   bool whole;
   // Nothing changed: the window still shows this picture.
-  if (!window_rows_to_draw(pixels, memory, colours, changed_rows, whole)) return;
+  if (!window_rows_to_draw(state.pixels, memory, colours, changed_rows, whole)) return;
 
   std::vector<SDL_Rect> bands = changed_bands(place, whole ? nullptr : changed_rows);
   bool drawn;
@@ -116,14 +119,14 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   } else {
     drawn = scale_through_staging(surface, place, memory, colours, bands);
   }
-  note_window_drawn(pixels, drawn);
+  note_window_drawn(state.pixels, drawn);
   if (!drawn) return;  // everything again next time
   if (whole && (place.width != surface->w || place.height != surface->h)) fill_bars(surface, place);
-  drawn_on = surface;
-  drawn_width = surface->w;
-  drawn_height = surface->h;
+  state.drawn_on = surface;
+  state.drawn_width = surface->w;
+  state.drawn_height = surface->h;
   if (whole)
-    SDL_UpdateWindowSurface(window);
+    SDL_UpdateWindowSurface(state.window);
   else
-    SDL_UpdateWindowSurfaceRects(window, bands.data(), static_cast<int>(bands.size()));
+    SDL_UpdateWindowSurfaceRects(state.window, bands.data(), static_cast<int>(bands.size()));
 }

@@ -20,10 +20,14 @@
 #include "platform/desktop/sdl/surface_presenter.h"
 
 namespace {
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-int requested_width = 0;
-int requested_height = 0;
+// The window, the renderer when a GPU draws, and the size asked for the next window.
+struct window_state {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  int requested_width = 0;
+  int requested_height = 0;
+};
+window_state state;
 
 constexpr const char* no_display_advice =
     " \xe2\x80\x94 run it on a desktop, or record the show with intro-record\n";
@@ -98,9 +102,9 @@ bool software_renderer_chosen() {
 }
 
 void initial_size(int& width, int& height) {
-  if (requested_width > 0 && requested_height > 0) {
-    width = requested_width;
-    height = requested_height;
+  if (state.requested_width > 0 && state.requested_height > 0) {
+    width = state.requested_width;
+    height = state.requested_height;
     return;
   }
   SDL_Rect usable{0, 0, 640, 480};
@@ -112,17 +116,17 @@ void initial_size(int& width, int& height) {
 
 bool renderer_draws_on_gpu() {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return false;
+  if (SDL_GetRendererInfo(state.renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return false;
   return !opengl_rasterizes_on_cpu();
 }
 
 bool create_window_and_presenter() {
   int width, height;
   initial_size(width, height);
-  window = SDL_CreateWindow("The Walruses BBS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window) return no_display("cannot open a window", SDL_GetError());
-  SDL_SetWindowMinimumSize(window, vga_columns, vga_rows_at_4_3);
+  state.window = SDL_CreateWindow("The Walruses BBS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!state.window) return no_display("cannot open a window", SDL_GetError());
+  SDL_SetWindowMinimumSize(state.window, vga_columns, vga_rows_at_4_3);
   // Drawing happens on the CPU: an OpenGL that rasterizes there, or SDL's own
   // renderer, costs several times what writing straight into the window's
   // pixels, and from there to the display server, does. SDL settles how those
@@ -131,22 +135,22 @@ bool create_window_and_presenter() {
   bool cpu_only = no_graphics_card() || software_renderer_chosen();
   if (cpu_only) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
-  renderer = cpu_only ? nullptr : SDL_CreateRenderer(window, -1, 0);
-  if (renderer && renderer_draws_on_gpu()) {
-    if (!renderer_presenter_start(renderer)) return no_display("cannot draw in a window", SDL_GetError());
+  state.renderer = cpu_only ? nullptr : SDL_CreateRenderer(state.window, -1, 0);
+  if (state.renderer && renderer_draws_on_gpu()) {
+    if (!renderer_presenter_start(state.renderer)) return no_display("cannot draw in a window", SDL_GetError());
     return true;
   }
-  if (renderer) SDL_DestroyRenderer(renderer);
-  renderer = nullptr;
+  if (state.renderer) SDL_DestroyRenderer(state.renderer);
+  state.renderer = nullptr;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!surface_presenter_start(window)) return no_display("cannot draw in a window", SDL_GetError());
+  if (!surface_presenter_start(state.window)) return no_display("cannot draw in a window", SDL_GetError());
   return true;
 }
 }  // namespace
 
 void desktop_set_initial_window_size(int width, int height) {
-  requested_width = width;
-  requested_height = height;
+  state.requested_width = width;
+  state.requested_height = height;
 }
 
 bool window_open() {
@@ -163,18 +167,18 @@ bool window_open() {
 void window_close() {
   renderer_presenter_stop();
   surface_presenter_stop();
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
-  renderer = nullptr;
-  window = nullptr;
+  if (state.renderer) SDL_DestroyRenderer(state.renderer);
+  if (state.window) SDL_DestroyWindow(state.window);
+  state.renderer = nullptr;
+  state.window = nullptr;
 }
 
-bool window_is_open() { return window != nullptr; }
+bool window_is_open() { return state.window != nullptr; }
 
 void window_show(const uint8_t* memory, const uint32_t colours[256]) {
-  if (renderer)
+  if (state.renderer)
     renderer_presenter_show(memory, colours);
-  else if (window)
+  else if (state.window)
     surface_presenter_show(memory, colours);
 }
 
@@ -186,7 +190,7 @@ void window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
-      if (window && !renderer) surface_presenter_redraw_all();  // the renderer draws it all each time
+      if (state.window && !state.renderer) surface_presenter_redraw_all();  // the renderer draws it all each time
       break;
     default:
       break;
@@ -194,8 +198,8 @@ void window_event(const SDL_WindowEvent& event) {
 }
 
 void window_toggle_fullscreen() {
-  if (!window) return;
-  bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!state.window) return;
+  bool full = SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(state.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
