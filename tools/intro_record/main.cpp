@@ -18,8 +18,7 @@
 #include "tools/intro_record/progress.h"
 
 namespace {
-// The first walk through the message lines ends 2816 frames after the static.
-constexpr long default_key_retrace = static_retraces + 2816;
+constexpr long default_key_retrace = static_retraces + first_walk_retraces;
 
 output_file trace;
 
