@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "help_text.h"
-#include "manual_source.h"
-#include "roff_page.h"
+#include "tools/manual_converter/help_text.h"
+#include "tools/manual_converter/manual_source.h"
+#include "tools/manual_converter/roff_page.h"
 
 namespace {
 const char* const source =

@@ -1,8 +1,7 @@
 #pragma once
-// What the tools' command lines have in common: the exit statuses their
-// manuals list, the version line, and how a bad argument is reported.
-#include <getopt.h>
-
+// What the tools' command lines have in common beyond option_error: the exit
+// statuses their manuals list, the version line, what getopt_long finds wrong,
+// and "-" for a standard stream.
 #include <string_view>
 
 // A tool that did its work ends with 0; on any error, having said why in one
@@ -13,9 +12,6 @@ inline constexpr int tool_failed = 2;
 
 // "<program> (<package>) <version>" on standard output, as GNU tools print it.
 void print_version(const char* program);
-
-// "<program>: <what>: <value> (see --help)" on standard error; returns false.
-bool complain(const char* program, std::string_view what, std::string_view value);
 
 // Reports what getopt_long found wrong with the option just read: one it does
 // not know, or one without its value. `code` is what getopt_long returned

@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "tools/common/text_file.h"
 
 #include <unistd.h>
 

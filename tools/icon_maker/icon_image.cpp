@@ -1,4 +1,4 @@
-#include "icon_image.h"
+#include "tools/icon_maker/icon_image.h"
 
 #include <algorithm>
 #include <cmath>

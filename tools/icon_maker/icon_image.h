@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "indexed_png.h"
+#include "tools/picture_converter/indexed_png.h"
 
 struct picture_box {
   int x = 0, y = 0;  // top left, in picture pixels

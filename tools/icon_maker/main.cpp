@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "icon_image.h"
-#include "indexed_png.h"
-#include "rgb_png.h"
-#include "whole_number.h"
+#include "tools/icon_maker/icon_image.h"
+#include "tools/picture_converter/indexed_png.h"
+#include "tools/icon_maker/rgb_png.h"
+#include "tools/common/whole_number.h"
 
 namespace {
 int fail(const std::string& message) {

@@ -1,4 +1,4 @@
-#include "rgb_png.h"
+#include "tools/icon_maker/rgb_png.h"
 
 #include <png.h>
 #include <unistd.h>

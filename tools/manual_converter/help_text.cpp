@@ -1,8 +1,8 @@
-#include "help_text.h"
+#include "tools/manual_converter/help_text.h"
 
 #include <set>
 
-#include "inline_spans.h"
+#include "tools/manual_converter/inline_spans.h"
 
 namespace {
 constexpr size_t width = 79;

@@ -3,6 +3,6 @@
 // the description, and every section except those only a manual has room for.
 #include <string>
 
-#include "manual_source.h"
+#include "tools/manual_converter/manual_source.h"
 
 bool help_text(const manual_source& manual, std::string& help, std::string& error);

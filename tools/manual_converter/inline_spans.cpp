@@ -1,4 +1,4 @@
-#include "inline_spans.h"
+#include "tools/manual_converter/inline_spans.h"
 
 namespace {
 struct marker {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "help_text.h"
-#include "manual_source.h"
-#include "roff_page.h"
-#include "text_file.h"
+#include "tools/manual_converter/help_text.h"
+#include "tools/manual_converter/manual_source.h"
+#include "tools/manual_converter/roff_page.h"
+#include "tools/common/text_file.h"
 
 namespace {
 int fail(const std::string& message) {

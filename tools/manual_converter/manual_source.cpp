@@ -1,6 +1,6 @@
-#include "manual_source.h"
+#include "tools/manual_converter/manual_source.h"
 
-#include "text_lines.h"
+#include "tools/common/text_lines.h"
 
 namespace {
 const std::string indent = "    ";

@@ -1,6 +1,6 @@
-#include "roff_page.h"
+#include "tools/manual_converter/roff_page.h"
 
-#include "inline_spans.h"
+#include "tools/manual_converter/inline_spans.h"
 
 namespace {
 // Backslashes and hyphens as roff wants them, so that options keep a real minus.
