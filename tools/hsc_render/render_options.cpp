@@ -2,8 +2,6 @@
 
 #include <getopt.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -52,21 +50,11 @@ bool parse_seconds(std::string_view text, int64_t& numerator, int64_t& denominat
 
 bool fail(const char* what, const char* value) { return option_error(program, what, value); }
 
-bool set_path(std::string& path, const char* option, const char* value) {
-  if (!*value) return fail(("--" + std::string(option) + " wants a file name, got").c_str(), "\"\"");
-  path = value;
-  return true;
-}
-
 bool parse_one(int code, char** argv, render_options& options) {
   const char* value = optarg;
   switch (code) {
-    case 'h':
-      std::fputs(hsc_render_help, stdout);
-      std::exit(tool_done);
-    case version_option:
-      print_version(program);
-      std::exit(tool_done);
+    case 'h': print_help_and_exit(hsc_render_help);
+    case version_option: print_version_and_exit(program);
     case seconds_option:
       if (!parse_seconds(value, options.seconds_numerator, options.seconds_denominator))
         return fail("--seconds wants a number above 0 and up to 36000, with at most 3 decimals, got", value);
@@ -80,8 +68,8 @@ bool parse_one(int code, char** argv, render_options& options) {
     case fade_option:
       if (!parse_count(value, options.fade_at)) return fail("--fade-at wants a whole number >= 0, got", value);
       return true;
-    case wav_option: return set_path(options.wav_path, "wav", value);
-    case opl_log_option: return set_path(options.opl_log_path, "opl-log", value);
+    case wav_option: return take_file_name(program, "--wav", value, options.wav_path);
+    case opl_log_option: return take_file_name(program, "--opl-log", value, options.opl_log_path);
     default: return complain_about_option(program, code, argv);
   }
 }

@@ -2,8 +2,6 @@
 
 #include <getopt.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -60,29 +58,19 @@ bool parse_key_list(std::string_view list, std::vector<long>& keys) {
 
 bool fail(const char* what, const char* value) { return option_error(program, what, value); }
 
-bool set_path(std::string& path, const char* option, const char* value) {
-  if (!*value) return fail(("--" + std::string(option) + " wants a file name, got").c_str(), "\"\"");
-  path = value;
-  return true;
-}
-
 bool parse_one(int code, int index, int argc, char** argv, record_options& options) {
   const char* value = optarg;
   switch (code) {
-    case 'h':
-      std::fputs(intro_record_help, stdout);
-      std::exit(tool_done);
-    case version_option:
-      print_version(program);
-      std::exit(tool_done);
+    case 'h': print_help_and_exit(intro_record_help);
+    case version_option: print_version_and_exit(program);
     case keys_option:
       if (!parse_key_list(value, options.keys))
         return fail("--keys wants comma-separated whole numbers >= 0, got", value);
       options.keys_given = true;
       return true;
-    case trace_option: return set_path(options.trace_path, "trace", value);
-    case wav_option: return set_path(options.wav_path, "wav", value);
-    case opl_log_option: return set_path(options.opl_log_path, "opl-log", value);
+    case trace_option: return take_file_name(program, "--trace", value, options.trace_path);
+    case wav_option: return take_file_name(program, "--wav", value, options.wav_path);
+    case opl_log_option: return take_file_name(program, "--opl-log", value, options.opl_log_path);
     case limit_option:
       if (!parse_count(value, options.limit) || options.limit == 0)
         return fail("--limit wants a whole number > 0, got", value);
