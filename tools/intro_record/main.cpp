@@ -11,6 +11,7 @@
 #include "intro/intro.h"
 #include "options.h"
 #include "output_file.h"
+#include "output_target.h"
 #include "picture_outputs.h"
 #include "progress.h"
 #include "sound_outputs.h"
@@ -42,6 +43,17 @@ void stop_at_limit(long last_key, long limit) {
   });
 }
 
+std::vector<named_output> outputs_of(const record_options& options) {
+  std::vector<named_output> outputs = {{"--trace", options.trace_path},
+                                       {"--wav", options.wav_path},
+                                       {"--opl-log", options.opl_log_path},
+                                       {"--video", options.pictures.video_path},
+                                       {"--png-dir", options.pictures.png_dir}};
+  for (const snapshot_request& shot : options.pictures.snapshots)
+    outputs.push_back({"--snapshot " + std::to_string(shot.retrace), shot.path});
+  return outputs;
+}
+
 void finish_outputs(int) {
   std::string problem;
   if (!sound_outputs_commit(problem)) {
@@ -50,7 +62,7 @@ void finish_outputs(int) {
     abandon_outputs_and_exit(2);
   }
   if (trace.stream() && !trace.commit()) {
-    std::fprintf(stderr, "intro-record: could not write the trace file\n");
+    std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
     abandon_outputs_and_exit(2);
   }
 }
@@ -65,6 +77,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
     return 2;
   }
+  // Two outputs in one file would leave neither whole, and lose what was there.
+  std::string repeated = repeated_output(outputs_of(options));
+  if (!repeated.empty()) {
+    std::fprintf(stderr, "intro-record: %s\n", repeated.c_str());
+    return 2;
+  }
   if (!options.keys_given) options.keys = {default_key_retrace};
 
   long last_key = 0;
@@ -74,8 +92,7 @@ int main(int argc, char** argv) {
   }
   if (!options.trace_path.empty()) {
     if (!trace.open(options.trace_path)) {
-      std::fprintf(stderr, "intro-record: cannot write %s: %s\n", options.trace_path.c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
       return 2;
     }
     headless_on_retrace(write_trace_line);
@@ -90,6 +107,7 @@ int main(int argc, char** argv) {
     sound_outputs_abandon();
   });
   catch_stop_signals();
+  set_output_write_hook(act_on_stop_signal);
   if (!start_picture_outputs(options.pictures)) return 2;
   start_progress(expected_show_retraces(options.keys));
   stop_at_limit(last_key, options.limit);
