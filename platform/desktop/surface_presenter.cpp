@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "desktop.h"
+#include "drawing_budget.h"
 #include "frame_changes.h"
 #include "letterbox.h"
 #include "presenter.h"
+#include "retrace_clock.h"
 #include "sharp_scaler.h"
 
 namespace {
@@ -19,21 +22,25 @@ SDL_Surface* drawn_on = nullptr;
 int drawn_width = 0, drawn_height = 0;
 bool redraw_all = true;
 
+// Drawing a whole picture may take this share of a refresh; the show's own
+// work and the display server need the rest.
+constexpr int drawing_percent = 60;
+drawing_budget budget = drawing_budget_of(refresh_offset_ns(1), drawing_percent);
+
 bool takes_scaled_pixels(const SDL_Surface* surface) {
   Uint32 format = surface->format->format;
   return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Black all around the picture: bars at two sides, or at all four where the
+// picture is drawn smaller than the window.
 void fill_bars(SDL_Surface* surface, const picture_rect& place) {
-  SDL_Rect bars[2];
-  if (place.width < surface->w) {
-    bars[0] = {0, 0, place.x, surface->h};
-    bars[1] = {place.x + place.width, 0, surface->w - place.x - place.width, surface->h};
-  } else {
-    bars[0] = {0, 0, surface->w, place.y};
-    bars[1] = {0, place.y + place.height, surface->w, surface->h - place.y - place.height};
-  }
-  SDL_FillRects(surface, bars, 2, SDL_MapRGB(surface->format, 0, 0, 0));
+  int right = place.x + place.width, bottom = place.y + place.height;
+  SDL_Rect bars[4] = {{0, 0, surface->w, place.y},
+                      {0, bottom, surface->w, surface->h - bottom},
+                      {0, place.y, place.x, place.height},
+                      {right, place.y, surface->w - right, place.height}};
+  SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
 }
 
 bool scale_into(SDL_Surface* surface, int x, int y, const uint8_t* memory,
@@ -98,7 +105,7 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   if (!surface) return;
   if (surface != drawn_on || surface->w != drawn_width || surface->h != drawn_height)
     redraw_all = true;
-  picture_rect place = letterbox_in(surface->w, surface->h);
+  picture_rect place = place_within_budget(budget, surface->w, surface->h);
   if (scaler.width != place.width || scaler.height != place.height) {
     scaler = sharp_scaler_for(place.width, place.height);
     redraw_all = true;
@@ -108,6 +115,7 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   // Nothing changed: the window still shows this picture.
   if (!note_shown_frame(shown, memory, colours, changed_rows)) return;
 
+  int64_t started = monotonic_now_ns();
   bool whole = redraw_all;
   std::vector<SDL_Rect> bands = changed_bands(place, whole ? nullptr : changed_rows);
   bool drawn;
@@ -126,4 +134,8 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
     SDL_UpdateWindowSurface(window);
   else
     SDL_UpdateWindowSurfaceRects(window, bands.data(), static_cast<int>(bands.size()));
+  int64_t pixels = 0;
+  for (const SDL_Rect& band : bands) pixels += int64_t{band.w} * band.h;
+  int64_t area = int64_t{place.width} * place.height;
+  if (note_drawing(budget, pixels, area, monotonic_now_ns() - started)) redraw_all = true;
 }
