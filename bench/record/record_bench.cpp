@@ -19,10 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "intro/phase_lengths.h"
+#include "platform/headless/headless.h"
+
 extern char** environ;
 
 namespace {
-constexpr double show_seconds = (3006 + 1) * 359200.0 / 25175000.0;
+constexpr long show_retraces = static_retraces + first_walk_retraces + closing_retraces;
+constexpr double show_seconds =
+    (show_retraces + 1) * double{headless_retrace_numerator} / double{headless_retrace_denominator};
 
 // Runs a program (from PATH if `search`) with its standard output dropped and
 // these files as descriptors 3 and 4 where given; returns its exit status.

@@ -1,4 +1,4 @@
-#include "output_target.h"
+#include "tools/common/output_target.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-#include "ffmpeg_process.h"
+#include "tools/intro_record/ffmpeg_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "cleanup.h"
+#include "tools/intro_record/cleanup.h"
 
 extern char** environ;
 
