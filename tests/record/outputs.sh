@@ -30,22 +30,19 @@ else
 fi
 
 # A FIFO with a reader waiting on it gets the whole output, and stays a FIFO.
+through_fifo() {  # option, file the reader keeps
+  timeout 60 cat pipe >"$2" &
+  local reader=$! status=0
+  timeout 60 "$recorder" --keys 0,0 "$1" pipe >/dev/null || status=$?
+  expect_equal "status writing $1 into a FIFO" "$status" "1"
+  wait "$reader" || fail "the reader of $1 did not get to the end"
+  expect_kind pipe "fifo"
+}
 mkfifo pipe
-timeout 60 cat pipe >from-pipe.txt &
-reader=$!
-status=0
-timeout 60 "$recorder" --keys 0,0 --trace pipe >/dev/null || status=$?
-expect_equal "status writing into a FIFO" "$status" "1"
-wait "$reader" || fail "the FIFO's reader did not get to the end"
-expect_kind pipe "fifo"
+through_fifo --trace from-pipe.txt
 cmp -s from-pipe.txt reference/t.txt || fail "the FIFO's reader got another trace"
 # A WAV file cannot be finished on a stream: its header says "to the end".
-timeout 60 cat pipe >from-pipe.wav &
-reader=$!
-status=0
-timeout 60 "$recorder" --keys 0,0 --wav pipe >/dev/null || status=$?
-expect_equal "status writing a WAV file into a FIFO" "$status" "1"
-wait "$reader" || fail "the WAV's reader did not get to the end"
+through_fifo --wav from-pipe.wav
 cmp -s <(tail -c +45 from-pipe.wav) <(tail -c +45 reference/w.wav) || fail "the FIFO's WAV has other samples"
 rm pipe from-pipe.txt from-pipe.wav
 
@@ -87,10 +84,11 @@ rm -r sub kept.mkv kept-link.mkv stderr.txt
 # Names of 250 characters, as long as most file systems allow less a few:
 # each output lands under its name and nothing else is left.
 long=$(printf 'n%.0s' $(seq 245))
-record --keys 0,0 --trace "t$long.txt" --wav "w$long.wav" --video "v$long.mkv" --snapshot 5 "s$long.png"
-expect_equal "long names" "$(ls -A | grep -c "$long")" "4"
-[ "$(ls -A | wc -l)" -eq 5 ] || fail "more than the four outputs: $(ls -A)"
-rm ./*"$long"*
+record --keys 0,0 --trace "t$long.txt" --wav "w$long.wav" --video "v$long.mkv" --snapshot 5 "s$long.png" \
+  --png-dir "d$long.png"
+expect_equal "long names" "$(ls -A | grep -c "$long")" "5"
+[ "$(ls -A | wc -l)" -eq 6 ] || fail "more than the five outputs: $(ls -A)"
+rm -r ./*"$long"*
 
 # An encoder that reports an error and stops taking input (a full disk) ends
 # the run: exit 2 with its reason, nothing left, however it stops.
