@@ -136,24 +136,35 @@ else
 fi
 rmdir full
 
-# One SIGTERM while a frame is half written to an encoder that never reads
-# ends the run by that signal, with nothing kept.
+# One SIGTERM ends a run by that signal, with nothing kept, wherever it waits.
+expect_ended_by_sigterm() {  # pid, what it waits on
+  kill -TERM "$1"
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then
+    kill -KILL "$1"
+    fail "$2: still running 10 s after one SIGTERM"
+  fi
+  local status=0
+  wait "$1" || status=$?
+  expect_equal "$2: status after SIGTERM" "$status" "$((128 + 15))"
+  expect_equal "$2: message" "$(cat stderr.txt)" "intro-record: stopped by a signal; no output was kept"
+  rm stderr.txt
+}
+# A frame half written to an encoder that never reads.
 mkdir bin
 printf '#!/bin/sh\necho $$ >"$(dirname "$0")/pid"\nexec sleep 600\n' >bin/ffmpeg
 chmod +x bin/ffmpeg
 PATH="$work/bin:$PATH" "$recorder" --keys 100000 --video v.mp4 >/dev/null 2>stderr.txt &
 recording=$!
 sleep 1.5
-kill -TERM "$recording"
-for _ in $(seq 100); do kill -0 "$recording" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$recording" 2>/dev/null; then
-  kill -KILL "$recording"
-  fail "still running 10 s after one SIGTERM"
-fi
-status=0
-wait "$recording" || status=$?
-expect_equal "status after SIGTERM" "$status" "$((128 + 15))"
-expect_equal "message" "$(cat stderr.txt)" "intro-record: stopped by a signal; no output was kept"
+expect_ended_by_sigterm "$recording" "a stuck encoder"
 ! kill -0 "$(cat bin/pid)" 2>/dev/null || fail "the stand-in encoder was left running"
-rm -r bin stderr.txt
+rm -r bin
 expect_equal "files left after SIGTERM" "$(echo $(ls -A))" "reference"
+# A FIFO that no reader has opened yet, after another output was begun.
+mkfifo lonely
+"$recorder" --keys 0,0 --trace t.txt --wav lonely >/dev/null 2>stderr.txt &
+recording=$!
+sleep 0.5
+expect_ended_by_sigterm "$recording" "waiting for a FIFO's reader"
+expect_equal "files left after SIGTERM at a FIFO" "$(echo $(ls -A))" "lonely reference"

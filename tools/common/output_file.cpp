@@ -5,16 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-void (*write_hook)() = nullptr;
-
-void after_write() {
-  if (write_hook) write_hook();
-}
-}  // namespace
-
-void set_output_write_hook(void (*hook)()) { write_hook = hook; }
-
 ssize_t output_file::write_out(void* file, const char* bytes, size_t size) {
   auto& self = *static_cast<output_file*>(file);
   if (self.discarding_) return static_cast<ssize_t>(size);
@@ -22,7 +12,7 @@ ssize_t output_file::write_out(void* file, const char* bytes, size_t size) {
   while (done < size) {
     ssize_t written = write(self.target_.descriptor, bytes + done, size - done);
     int reason = errno;
-    after_write();
+    output_interruption_point();
     if (written < 0 && reason == EINTR) continue;
     if (written <= 0) {
       if (self.write_error_ == 0) self.write_error_ = written < 0 ? reason : EIO;

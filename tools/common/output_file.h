@@ -30,7 +30,3 @@ class output_file {
   bool discarding_ = false;  // abandoned: what is still buffered goes nowhere
   std::string problem_;
 };
-
-// Called after every return of a write into any output file, even a partial
-// one: a tool that only flags its stop signals acts on them there.
-void set_output_write_hook(void (*hook)());

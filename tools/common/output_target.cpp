@@ -43,6 +43,8 @@ bool follow_links(const std::string& name, std::string& path) {
   return false;
 }
 
+void (*interruption_hook)() = nullptr;
+
 std::string why(const std::string& name) { return "cannot write " + name + ": " + std::strerror(errno); }
 
 // Temporary files still to be removed, for a signal handler to see: plain
@@ -104,6 +106,12 @@ bool open_temporary(output_target& target) {
 }
 }  // namespace
 
+void set_output_interruption_hook(void (*hook)()) { interruption_hook = hook; }
+
+void output_interruption_point() {
+  if (interruption_hook) interruption_hook();
+}
+
 std::string temporary_name_beside(const std::string& path, int attempt) {
   std::string directory = directory_of(path);
   std::string leaf = leaf_of(path);
@@ -144,7 +152,8 @@ bool output_target_open(output_target& target, const std::string& name, std::str
   }
   if (exists && !S_ISREG(status.st_mode)) {
     // A device, FIFO or socket: written into, as any program writing to it would.
-    target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC);
+    while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR)
+      output_interruption_point();
     if (target.descriptor >= 0) return true;
     problem = why(name);
     return false;

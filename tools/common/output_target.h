@@ -52,6 +52,12 @@ struct named_output {
 // are the same file", or empty when all differ. Empty names are not outputs.
 std::string repeated_output(const std::vector<named_output>& outputs);
 
+// Called after every return of a write into an output, even a partial one,
+// and whenever opening one (a FIFO waiting for its reader) is interrupted: a
+// tool that only flags its stop signals acts on them there.
+void set_output_interruption_hook(void (*hook)());
+void output_interruption_point();  // runs the hook, if there is one
+
 // For tools that do their writing in one long call: on SIGINT, SIGTERM or
 // SIGHUP, the handler itself removes every temporary file still open, prints
 // "<tool>: stopped by a signal; no output was kept" and ends by that signal.

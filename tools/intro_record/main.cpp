@@ -89,6 +89,14 @@ int main(int argc, char** argv) {
     headless_schedule_key(key);
     if (key > last_key) last_key = key;
   }
+  // From here on a stop signal removes what was begun, even while a FIFO's
+  // opening waits for its reader.
+  on_abandon([] {
+    trace.abandon();
+    sound_outputs_abandon();
+  });
+  catch_stop_signals();
+  set_output_interruption_hook(act_on_stop_signal);
   if (!options.trace_path.empty()) {
     if (!trace.open(options.trace_path)) {
       std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
@@ -101,12 +109,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
     return 2;
   }
-  on_abandon([] {
-    trace.abandon();
-    sound_outputs_abandon();
-  });
-  catch_stop_signals();
-  set_output_write_hook(act_on_stop_signal);
   if (!start_picture_outputs(options.pictures)) return 2;
   start_progress(expected_show_retraces(options.keys));
   stop_at_limit(last_key, options.limit);
