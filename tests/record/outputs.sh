@@ -16,8 +16,8 @@ mkdir reference
 (cd reference && record --keys 0,0 --trace t.txt --wav w.wav --opl-log l.txt)
 
 # Devices: a private null device in the folder, never the system's. Only root
-# may make one.
-if mknod sink1 c 1 3 2>/dev/null; then
+# may make one, and a container may still forbid opening it.
+if mknod sink1 c 1 3 2>/dev/null && (: >sink1) 2>/dev/null; then
   for n in 2 3 4 5; do mknod "sink$n" c 1 3; done
   ln -s sink5 sink.mkv
   record --keys 0,0 --wav sink1 --trace sink2 --opl-log sink3 --snapshot 5 sink4 --video sink.mkv
@@ -26,7 +26,8 @@ if mknod sink1 c 1 3 2>/dev/null; then
     "reference sink.mkv sink1 sink2 sink3 sink4 sink5"
   rm sink?  sink.mkv
 else
-  echo "not root: no device node made, that case is skipped"
+  rm -f sink1
+  echo "no device node can be made and opened here: that case is skipped"
 fi
 
 # A FIFO with a reader waiting on it gets the whole output, and stays a FIFO.
