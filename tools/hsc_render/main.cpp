@@ -8,6 +8,7 @@
 #include "platform/headless/headless_sound.h"
 #include "tools/common/command_line.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/output_target.h"
 #include "tools/common/sound_outputs.h"
 #include "tools/hsc_render/module_file.h"
 #include "tools/hsc_render/one_pass.h"
@@ -59,8 +60,19 @@ int main(int argc, char** argv) {
   render_options options;
   if (!parse_render_options(argc, argv, options)) return tool_failed;
 
+  // The module too: writing over it would lose it once read. (Standard
+  // input, "-", is no file that an output could write over.)
+  std::string module_file = is_standard_stream(options.module_path) ? "" : options.module_path;
+  std::string problem = repeated_output({{"the module", module_file},
+                                         {"--wav", options.wav_path},
+                                         {"--opl-log", options.opl_log_path}});
+  if (!problem.empty()) {
+    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
+    return tool_failed;
+  }
+  remove_temporaries_on_stop_signals("hsc-render");
+
   std::vector<uint8_t> module;
-  std::string problem;
   if (!read_module_file(options.module_path, module, problem) ||
       !sound_outputs_open(options.wav_path, options.opl_log_path, problem)) {
     std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());

@@ -31,7 +31,7 @@ bool write_blocks(const std::string& dir, std::string& problem) {
   for (int i = 0; i < block_count; ++i) {
     std::string path = dir + "/" + blocks[i].file_name;
     if (!files[i].open(path)) {
-      problem = "cannot write " + path + ": " + std::strerror(errno);
+      problem = files[i].problem();
       return false;  // the files' destructors remove what was begun
     }
     std::fwrite(blocks[i].bytes, 1, blocks[i].size, files[i].stream());
@@ -44,7 +44,7 @@ bool write_blocks(const std::string& dir, std::string& problem) {
   }
   for (int i = 0; i < block_count; ++i) {
     if (!files[i].commit()) {
-      problem = std::string("could not write ") + dir + "/" + blocks[i].file_name;
+      problem = files[i].problem();
       return false;
     }
   }
