@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Both tools' command lines as a script would use them: options in the GNU way,
-# the exit statuses their manuals list, and --help and the manual page made
-# from one source.
+# "-" for the standard streams, the exit statuses their manuals list, and
+# --help and the manual page made from one source.
 # Usage: command_lines.sh INTRO_RECORD HSC_RENDER MAN_DIR WORK_DIR
 set -euo pipefail
 recorder=$1 renderer=$2 man_dir=$3 work=$4
@@ -42,6 +42,23 @@ CASES
 message=$("$renderer" "$song" 2>&1 >/dev/null) || true
 [[ $message == "hsc-render: nothing to write"* ]] || fail "no output: '$message'"
 expect_equal "version" "$("$renderer" --version)" "$("$recorder" --version | sed 's/^intro-record/hsc-render/')"
+
+# "-" is standard output, and standard input for the module; a pipe cannot
+# seek, so a piped WAV keeps its samples whole and only its sizes unknown.
+"$renderer" --ticks 40 --opl-log file.log "$song"
+"$renderer" --ticks 40 --opl-log - - <"$song" >piped.log
+cmp file.log piped.log || fail "--opl-log - with the module on standard input differs from the file"
+"$renderer" --ticks 40 --wav file.wav "$song"
+"$renderer" --ticks 40 --wav - "$song" >redirected.wav
+cmp file.wav redirected.wav || fail "--wav - into a file differs from --wav FILE"
+"$renderer" --ticks 40 --wav - "$song" | cat >piped.wav
+cmp <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "a piped WAV's samples differ"
+
+# The recorder's trace on standard output; the show's lines go to standard error then.
+"$recorder" --keys 0,0 --trace file.txt >closing.txt || [ $? -eq 1 ]
+"$recorder" --keys 0,0 --trace - >piped.txt 2>moved.txt || [ $? -eq 1 ]
+cmp file.txt piped.txt || fail "--trace - differs from --trace FILE"
+cmp closing.txt moved.txt || fail "with an output on standard output, the closing lines belong on standard error"
 
 # --help is the manual page's text: every option of one is in the other.
 for tool in "$recorder" "$renderer"; do
