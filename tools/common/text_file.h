@@ -1,9 +1,8 @@
 #pragma once
 #include <string>
 
-// Writes `contents` to `path` under a temporary name that is renamed into
-// place only once it is complete. On failure nothing is left at `path` and
-// `error` says why.
+// Writes `contents` to `path` as an output_file: complete or not at all. On
+// failure `error` says why.
 bool write_text_file(const std::string& path, const std::string& contents, std::string& error);
 
 // The whole file; false with `error` when it cannot be read.

@@ -3,15 +3,24 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/common/output_file.h"
+#include "tools/common/png_writer.h"
+#include "tools/common/whole_number.h"
 #include "tools/icon_maker/icon_image.h"
 #include "tools/picture_converter/indexed_png.h"
-#include "tools/icon_maker/rgb_png.h"
-#include "tools/common/whole_number.h"
 
 namespace {
 int fail(const std::string& message) {
   std::fprintf(stderr, "icon-maker: %s\n", message.c_str());
   return 1;
+}
+
+bool save_icon(const std::string& path, int size, const std::vector<uint8_t>& rgb, std::string& error) {
+  output_file file;
+  png_picture picture{size, size, nullptr, rgb.data(), false};
+  if (file.open(path) && write_png(file.stream(), picture) && file.commit()) return true;
+  error = file.problem().empty() ? "cannot write " + path : file.problem();
+  return false;
 }
 
 bool parse_int(const char* text, int& value) {
@@ -37,7 +46,7 @@ int main(int argc, char** argv) {
     int size = 0;
     if (!parse_int(argv[i], size) || size < 1) return fail(std::string("not an icon size: ") + argv[i]);
     std::string path = std::string(argv[5]) + "/" + argv[i] + ".png";
-    if (!save_rgb_png(path, size, size, icon_pixels(picture, box, size), error)) return fail(error);
+    if (!save_icon(path, size, icon_pixels(picture, box, size), error)) return fail(error);
   }
   return 0;
 }
