@@ -25,8 +25,8 @@ bool fits_on_screen(int16_t x, int16_t y, int w, int h) {
   return x >= 0 && y >= 0 && x + w <= screen_width && y + h <= screen_height;
 }
 
-// An image no wider and no taller than the slot's first keeps the restore inside
-// the rectangle saved last (which lay on the screen) and inside the save buffer.
+// An image no wider and no taller than the slot's first keeps the save and the
+// restore inside the save buffer.
 bool fits_in_slot(const slot_size& size, int w, int h) { return w <= size.width && h <= size.height; }
 
 int16_t read_big_endian(const uint8_t* bytes) {
@@ -66,6 +66,13 @@ void draw_image(int16_t x, int16_t y, int w, int h, const uint8_t* pixels) {
 bool same_position(const uint8_t* buffer, int16_t x, int16_t y) {
   return read_big_endian(buffer + 1) == x && read_big_endian(buffer + 3) == y;
 }
+
+// The restore puts back a rectangle of the new image's size at the position
+// saved last, which may be larger than what was saved there (after a smaller
+// or an empty image), so it must lie on the screen as well.
+bool restore_fits_on_screen(const uint8_t* buffer, int w, int h) {
+  return fits_on_screen(read_big_endian(buffer + 1), read_big_endian(buffer + 3), w, h);
+}
 }  // namespace
 
 int16_t sm_graphics_put(int16_t x, int16_t y, int16_t slot, const uint8_t* image) {
@@ -93,6 +100,7 @@ int16_t sm_graphics_put(int16_t x, int16_t y, int16_t slot, const uint8_t* image
   }
   if (buffer[0] == 1) {
     if (same_position(buffer, x, y)) return 0;
+    if (!restore_fits_on_screen(buffer, w, h)) return 0;
     restore_rows(buffer, w, h);
   }
   save_rows(buffer, x, y, w, h);

@@ -145,6 +145,27 @@ TEST_F(SmGraphicsPut, RectanglesOffTheScreenAndImagesLargerThanTheSlotsFirstAreR
     EXPECT_EQ(screen_copy(), placed);
     EXPECT_EQ(std::vector<uint8_t>(sprite_slots[20], sprite_slots[20] + saved.size()), saved);
   }
+
+  // The restore puts back a rectangle of the new image's size where the slot
+  // saved last; after a smaller or an empty image in the corner, that rectangle
+  // reaches off the screen.
+  const uint8_t one_pixel[] = {1, 1, 9};
+  const uint8_t empty[] = {0, 0};
+  const struct {
+    const uint8_t* image;
+    int16_t x, y;
+  } last_saved[] = {{one_pixel, 319, 199}, {empty, 318, 10}, {empty, 10, 199}, {empty, -5, -5}};
+  int16_t slot = 21;
+  for (auto& last : last_saved) {
+    sm_graphics_put(10, 10, slot, small_image);
+    sm_graphics_put(last.x, last.y, slot, last.image);
+    placed = screen_copy();
+    saved.assign(sprite_slots[slot], sprite_slots[slot] + 5 + 3 * 2);
+    EXPECT_EQ(sm_graphics_put(50, 50, slot, small_image), 0);
+    EXPECT_EQ(screen_copy(), placed) << "after " << last.x << ", " << last.y;
+    EXPECT_EQ(std::vector<uint8_t>(sprite_slots[slot], sprite_slots[slot] + saved.size()), saved);
+    ++slot;
+  }
 }
 
 TEST_F(SmGraphicsPut, AFailedAllocationIsReportedAndTriedAgainNextCall) {
