@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "hsc_render_help.h"
 #include "tools/common/command_line.h"
 #include "tools/common/option_error.h"
 #include "tools/common/whole_number.h"
+#include "tools/hsc_render/hsc_render_help.h"
 
 namespace {
 constexpr const char* program = "hsc-render";

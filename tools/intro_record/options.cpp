@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "intro_record_help.h"
 #include "tools/common/command_line.h"
 #include "tools/common/option_error.h"
 #include "tools/common/whole_number.h"
+#include "tools/intro_record/intro_record_help.h"
 
 namespace {
 constexpr const char* program = "intro-record";
