@@ -3,10 +3,12 @@
 // that every effect draws and fades with.
 #include <cstdint>
 
-inline constexpr int16_t screen_width = 320;
-inline constexpr int16_t screen_height = 200;
-inline constexpr int frame_buffer_size = 64000;
-inline constexpr int palette_size = 768;
+#include "platform/vga.h"
+
+inline constexpr int16_t screen_width = vga_columns;
+inline constexpr int16_t screen_height = vga_rows;
+inline constexpr int frame_buffer_size = vga_memory_size;
+inline constexpr int palette_size = vga_colour_table_size;
 
 // The display memory itself: a byte written shows at the next refresh.
 extern uint8_t (&frame_buffer)[frame_buffer_size];

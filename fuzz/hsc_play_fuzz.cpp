@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int tick = 0; tick < 3000; ++tick) {
     if (tick == fade_at || tick == fade_at + 40) hsc_fade(playback);
     hsc_tick(playback);
-    require(playback.position < hsc_order_length && playback.row < 64);
+    require(playback.position < hsc_order_length && playback.row < hsc_pattern_rows);
     require(playback.speed >= 1 && playback.speed <= 16 && playback.tick_counter >= 1);
     require(playback.fade_level <= 63);
   }

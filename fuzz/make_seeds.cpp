@@ -28,7 +28,7 @@ void event(module& m, int pattern, int row, int channel, uint8_t note, uint8_t e
 module one_pattern() {
   module m = blank(1);
   m[hsc_order_offset] = 0;
-  for (int row = 0; row < 64; ++row) event(m, 0, row, row % 9, uint8_t(1 + row), uint8_t(0x10 + row % 32));
+  for (int row = 0; row < int(hsc_pattern_rows); ++row) event(m, 0, row, row % 9, uint8_t(1 + row), uint8_t(0x10 + row % 32));
   event(m, 0, 3, 1, 0x7F, 0xF0);
   return m;
 }

@@ -14,8 +14,8 @@ namespace {
 int16_t product16(int16_t a, int16_t b) { return static_cast<int16_t>(a * b); }
 
 // The ball's size taken off the screen's: where a ball touches the far edge.
-constexpr int16_t bottom_edge_y = 200 - 16;
-constexpr int16_t right_edge_x = 320 - 16;
+constexpr int16_t bottom_edge_y = screen_height - ball_side;
+constexpr int16_t right_edge_x = screen_width - ball_side;
 
 constexpr int first_shade = 15;
 constexpr int last_shade = 22;

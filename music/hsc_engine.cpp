@@ -81,7 +81,7 @@ void apply_effect(hsc_playback& p, int channel, uint8_t effect) {
   uint8_t level = uint8_t(4 * x);
   if (effect == 0x00) return;
   if (effect == 0x01) {
-    p.row = 63;  // the row's end then moves on to the next position
+    p.row = hsc_pattern_rows - 1;  // the row's end then moves on to the next position
   } else if (effect >= 0x10 && effect <= 0x1F) {
     slide(c, x + 1);
   } else if (effect >= 0x20 && effect <= 0x2F) {
@@ -128,7 +128,7 @@ void play_row(hsc_playback& p) {
   uint8_t pattern = p.module[hsc_order_offset + p.position];
   const uint8_t* events = p.module + hsc_header_size + hsc_pattern_size * pattern + hsc_row_size * p.row;
   for (int channel = 0; channel < hsc_channels; ++channel) play_event(p, channel, events + hsc_event_size * channel);
-  if (++p.row < 64) return;
+  if (++p.row < hsc_pattern_rows) return;
   p.row = 0;
   advance_position(p);
 }

@@ -38,8 +38,8 @@ struct yuv_tables {
   int32_t cb_fine[256], cr_fine[256];
 };
 
-void fill_yuv_tables(const uint8_t colours[768], yuv_tables& tables) {
-  uint8_t rgb[768];
+void fill_yuv_tables(const uint8_t colours[vga_colour_table_size], yuv_tables& tables) {
+  uint8_t rgb[vga_colour_table_size];
   colour_table_to_rgb(colours, rgb);
   for (int e = 0; e < 256; ++e) {
     yuv of = yuv_of(&rgb[3 * e]);
@@ -55,7 +55,7 @@ void fill_yuv_tables(const uint8_t colours[768], yuv_tables& tables) {
 // at compile time so that each pixel is a few plain stores.
 template <int across>
 void widen_row(const uint8_t* source, const uint8_t table[256], uint8_t* out) {
-  for (int x = 0; x < vga_width; ++x, out += across) {
+  for (int x = 0; x < vga_columns; ++x, out += across) {
     uint8_t value = table[source[x]];
     for (int i = 0; i < across; ++i) out[i] = value;
   }
@@ -71,9 +71,9 @@ static_assert(std::size(wideners) == largest_scale_factor);
 void scale_through(const uint8_t* memory, frame_scale scale, const uint8_t table[256], uint8_t* out) {
   int width = scaled_width(scale);
   row_widener widen = wideners[scale.across - 1];
-  for (int y = 0; y < vga_height; ++y) {
+  for (int y = 0; y < vga_rows; ++y) {
     uint8_t* row = out + static_cast<size_t>(y) * scale.down * width;
-    widen(memory + y * vga_width, table, row);
+    widen(memory + y * vga_columns, table, row);
     for (int copy = 1; copy < scale.down; ++copy) std::memcpy(row + copy * width, row, width);
   }
 }
@@ -101,8 +101,8 @@ void mean_chroma(const uint8_t* memory, frame_scale scale, const yuv_tables& tab
 }
 }  // namespace
 
-void colour_table_to_rgb(const uint8_t colours[768], uint8_t rgb[768]) {
-  for (int i = 0; i < 768; ++i) rgb[i] = eight_bit(colours[i]);
+void colour_table_to_rgb(const uint8_t colours[vga_colour_table_size], uint8_t rgb[vga_colour_table_size]) {
+  for (int i = 0; i < vga_colour_table_size; ++i) rgb[i] = eight_bit(colours[i]);
 }
 
 void scale_indices(const uint8_t* memory, frame_scale scale, std::vector<uint8_t>& out) {
@@ -115,14 +115,14 @@ void scale_indices(const uint8_t* memory, frame_scale scale, std::vector<uint8_t
       std::memcpy(row, row - width, width);
       continue;
     }
-    const uint8_t* source = memory + (y / scale.down) * vga_width;
+    const uint8_t* source = memory + (y / scale.down) * vga_columns;
     for (int x = 0; x < width; ++x) row[x] = source[column[x]];
   }
 }
 
 void frame_to_bgr0(const uint8_t* memory, const uint8_t* colours, frame_scale scale,
                    std::vector<uint8_t>& out) {
-  uint8_t rgb[768];
+  uint8_t rgb[vga_colour_table_size];
   colour_table_to_rgb(colours, rgb);
   uint32_t pixel_of[256];
   for (int e = 0; e < 256; ++e) {

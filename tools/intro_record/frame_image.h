@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int vga_width = 320;
-inline constexpr int vga_height = 200;
+#include "platform/vga.h"
 
 inline constexpr int largest_scale_factor = 8;
 
@@ -14,13 +13,13 @@ struct frame_scale {
   int down = 1;
 };
 
-inline int scaled_width(frame_scale scale) { return vga_width * scale.across; }
-inline int scaled_height(frame_scale scale) { return vga_height * scale.down; }
+inline int scaled_width(frame_scale scale) { return vga_columns * scale.across; }
+inline int scaled_height(frame_scale scale) { return vga_rows * scale.down; }
 
 // The colour table's 6-bit intensities as 8-bit red, green, blue: 0 stays 0,
 // 63 becomes 255, values between are spread evenly and rounded (as the
 // desktop window shows them).
-void colour_table_to_rgb(const uint8_t colours[768], uint8_t rgb[768]);
+void colour_table_to_rgb(const uint8_t colours[vga_colour_table_size], uint8_t rgb[vga_colour_table_size]);
 
 // The colour indices, scaled.
 void scale_indices(const uint8_t* memory, frame_scale scale, std::vector<uint8_t>& out);

@@ -9,6 +9,7 @@
 #include "intro/intro.h"
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
+#include "platform/vga.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/output_target.h"
@@ -29,7 +30,7 @@ uint32_t crc32_of(const uint8_t* bytes, unsigned size) {
 }
 
 void write_trace_line(long n, const uint8_t* memory, const uint8_t* colours) {
-  std::fprintf(trace.stream(), "%ld %08x %08x\n", n, crc32_of(memory, 64000), crc32_of(colours, 768));
+  std::fprintf(trace.stream(), "%ld %08x %08x\n", n, crc32_of(memory, vga_memory_size), crc32_of(colours, vga_colour_table_size));
 }
 
 void stop_at_limit(long last_key, long limit) {

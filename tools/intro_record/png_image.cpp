@@ -9,7 +9,7 @@
 
 bool write_frame_png(std::FILE* file, const uint8_t* memory, const uint8_t* colours,
                      frame_scale scale) {
-  uint8_t rgb[768];
+  uint8_t rgb[vga_colour_table_size];
   colour_table_to_rgb(colours, rgb);
   std::vector<uint8_t> indices;
   scale_indices(memory, scale, indices);
