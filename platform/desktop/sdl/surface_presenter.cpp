@@ -78,11 +78,12 @@ bool scale_through_staging(SDL_Surface* surface, const picture_rect& place,
     if (!state.staging) return false;
   }
   if (!scale_into(state.staging, 0, 0, memory, colours, nullptr)) return false;
+  bool blitted = true;
   for (SDL_Rect band : bands) {
     SDL_Rect from{0, band.y - place.y, band.w, band.h};
-    SDL_BlitSurface(state.staging, &from, surface, &band);
+    blitted &= SDL_BlitSurface(state.staging, &from, surface, &band) == 0;
   }
-  return true;
+  return blitted;
 }
 }  // namespace
 
@@ -127,16 +128,17 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   } else {
     drawn = scale_through_staging(surface, place, memory, colours, bands);
   }
+  if (drawn && whole && (place.width != surface->w || place.height != surface->h)) fill_bars(surface, place);
+  // Rows that never reached the screen are as good as not drawn.
+  if (drawn && whole)
+    drawn = SDL_UpdateWindowSurface(state.window) == 0;
+  else if (drawn)
+    drawn = SDL_UpdateWindowSurfaceRects(state.window, bands.data(), static_cast<int>(bands.size())) == 0;
   note_window_drawn(state.pixels, drawn);
   if (!drawn) return;  // everything again next time
-  if (whole && (place.width != surface->w || place.height != surface->h)) fill_bars(surface, place);
   state.drawn_on = surface;
   state.drawn_width = surface->w;
   state.drawn_height = surface->h;
-  if (whole)
-    SDL_UpdateWindowSurface(state.window);
-  else
-    SDL_UpdateWindowSurfaceRects(state.window, bands.data(), static_cast<int>(bands.size()));
   int64_t pixels = 0;
   for (const SDL_Rect& band : bands) pixels += int64_t{band.w} * band.h;
   int64_t area = int64_t{place.width} * place.height;
