@@ -5,6 +5,7 @@
 namespace {
 constexpr int start_speed = 2;
 constexpr int row_limit = 20000;
+constexpr int key_on_bit = 0x2000;  // in the player's frequency word
 constexpr int frequency_table[12] = {8555, 8577, 8600, 8624, 8650, 8677, 8706, 8736, 8769, 8803, 8839, 8878};
 
 struct channel_state {
@@ -64,7 +65,7 @@ void slide(walker& w, int channel, int amount, int line) {
     return;
   }
   state.frequency = (state.frequency & ~0xFF) | low;
-  state.keyed = (state.frequency & 0x2000) != 0;
+  state.keyed = (state.frequency & key_on_bit) != 0;
   check_written_pitch(w, channel, line);
 }
 
@@ -88,14 +89,14 @@ bool play_event(walker& w, int channel, const score_event& event, int line) {
       // The change keys the chip off; a fine tune rewrites the frequency in
       // the same tick, which strikes a held note again.
       state.instrument = instrument;
-      state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & 0x2000) != 0;
+      state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & key_on_bit) != 0;
     }
     check_written_pitch(w, channel, line);
     return false;
   }
   if (event.note >= 1 && event.note <= 96) play_note(w, channel, event.note, line);
   if (event.note == key_off_note) {
-    state.frequency &= ~0x2000;
+    state.frequency &= ~key_on_bit;
     state.keyed = false;
   }
   int effect = event.effect;
