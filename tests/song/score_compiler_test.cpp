@@ -143,7 +143,7 @@ int line_of_row(const std::string& text, const std::string& row) {
 // same ending with the echo released, or silenced by a change of instrument,
 // is not refused for it (the cut-down score still breaks the song's other
 // facts, so only the loop complaint is looked at).
-TEST(song_score_compiler, refuses_a_held_note_still_sounding_when_the_pass_loops) {
+TEST(ScoreCompiler, RefusesAHeldNoteStillSoundingWhenThePassLoops) {
   const std::string ending = read_file(UNRELEASED_ENDING);
   const std::string echo_cell_at_57 = R"((\n57  (?:\S+ \S+ +){2})--- \.\.\.)";
   struct {
