@@ -8,6 +8,10 @@ inline constexpr int vga_rows = 200;
 inline constexpr int vga_memory_size = vga_columns * vga_rows;
 inline constexpr int vga_colour_table_size = 768;
 
+// One refresh of mode 0x13 is 800 x 449 dots at 25.175 MHz.
+inline constexpr long vga_refresh_numerator = 359200;      // seconds per refresh,
+inline constexpr long vga_refresh_denominator = 25175000;  // as an exact fraction
+
 // The graphics memory that the display shows, one colour index per pixel.
 extern uint8_t vga_memory[vga_memory_size];
 

@@ -27,7 +27,7 @@ constexpr int window_width = 960;
 constexpr int window_height = 720;
 constexpr int warm_up_frames = 10;  // the window appearing, the first uploads
 constexpr int frames = 701;         // 700 refreshes measured, just under 10 s
-constexpr double vga_refresh_hz = 25175000.0 / 359200.0;
+constexpr double vga_refresh_hz = double(vga_refresh_denominator) / vga_refresh_numerator;
 
 using steady = std::chrono::steady_clock;
 std::vector<steady::time_point> returns;

@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "intro/phase_lengths.h"
-#include "platform/headless/headless.h"
+#include "platform/vga.h"
 
 extern char** environ;
 
 namespace {
 constexpr long show_retraces = static_retraces + first_walk_retraces + closing_retraces;
 constexpr double show_seconds =
-    (show_retraces + 1) * double{headless_retrace_numerator} / double{headless_retrace_denominator};
+    (show_retraces + 1) * double{vga_refresh_numerator} / double{vga_refresh_denominator};
 
 // Runs a program (from PATH if `search`) with its standard output dropped and
 // these files as descriptors 3 and 4 where given; returns its exit status.

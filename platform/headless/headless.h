@@ -1,12 +1,9 @@
 #pragma once
 // Controls of the headless machine, for the recorder and the tests. Time is
 // virtual: each vga_wait_retrace advances it by one refresh of the 320x200
-// mode (359200 / 25175000 s) without waiting, and key presses come from a script.
+// mode (vga.h gives its length) without waiting, and key presses come from a script.
 #include <cstdint>
 #include <functional>
-
-inline constexpr long headless_retrace_numerator = 359200;      // seconds per refresh,
-inline constexpr long headless_retrace_denominator = 25175000;  // as an exact fraction
 
 // A key press that arrives right after the n-th call of vga_wait_retrace returns;
 // n = 0 means it is already waiting when the show starts. May repeat.

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_sound.h"
 #include "platform/opl_emulator.h"
 #include "platform/timer_tick.h"
+#include "platform/vga.h"
 
 namespace {
 // The chip, the timer tick in virtual time, the samples made so far, and who watches them.
@@ -62,7 +63,7 @@ int64_t first_sample_at(virtual_moment m) {
   return (m.numerator * headless_sound_rate + m.denominator - 1) / m.denominator;
 }
 
-constexpr int64_t retrace_reduction = std::gcd(headless_retrace_numerator, headless_retrace_denominator);
+constexpr int64_t retrace_reduction = std::gcd(vga_refresh_numerator, vga_refresh_denominator);
 
 void run_tick(int64_t k) {
   render_until_sample(timer_tick_first_sample(k, headless_sound_rate));
@@ -97,8 +98,8 @@ void headless_on_chip_write(headless_chip_write_observer observer) {
 }
 
 virtual_moment headless_retrace_moment(long n) {
-  return {n * (headless_retrace_numerator / retrace_reduction),
-          headless_retrace_denominator / retrace_reduction};
+  return {n * (vga_refresh_numerator / retrace_reduction),
+          vga_refresh_denominator / retrace_reduction};
 }
 
 virtual_moment headless_tick_moment(long k) {

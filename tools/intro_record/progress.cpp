@@ -8,6 +8,7 @@
 
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
+#include "platform/vga.h"
 #include "tools/common/progress_line.h"
 #include "tools/intro_record/cleanup.h"
 
@@ -37,7 +38,7 @@ long expected_show_retraces(std::vector<long> keys) {
 void start_progress(long expected_retraces) {
   if (!isatty(STDERR_FILENO)) return;
   expected = expected_retraces > 0 ? expected_retraces + 1 : 0;  // and the one at the end
-  double retrace_seconds = static_cast<double>(headless_retrace_numerator) / headless_retrace_denominator;
+  double retrace_seconds = static_cast<double>(vga_refresh_numerator) / vga_refresh_denominator;
   progress_start("recording", "frames", retrace_seconds, expected);
   headless_on_retrace([](long n, const uint8_t*, const uint8_t*) { show(n); });
   headless_on_exit([](int) { progress_clear(); });

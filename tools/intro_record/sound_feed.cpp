@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/headless/headless.h"
+#include "platform/vga.h"
 
 void sound_feed::receive(const int16_t* samples, long count) {
   held_.insert(held_.end(), samples, samples + count);
@@ -38,6 +38,6 @@ void sound_feed::finish(long long total, std::vector<int16_t>& out) {
 
 long long sound_samples_before_frame(long long frames, long long rate) {
   // frames * period * rate, rounded to the nearest sample.
-  long long numerator = frames * headless_retrace_numerator * rate;
-  return (2 * numerator + headless_retrace_denominator) / (2 * headless_retrace_denominator);
+  long long numerator = frames * vga_refresh_numerator * rate;
+  return (2 * numerator + vga_refresh_denominator) / (2 * vga_refresh_denominator);
 }

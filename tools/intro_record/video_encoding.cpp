@@ -3,7 +3,7 @@
 #include <cctype>
 #include <numeric>
 
-#include "platform/headless/headless.h"
+#include "platform/vga.h"
 #include "tools/intro_record/ffmpeg_process.h"
 
 namespace {
@@ -99,9 +99,9 @@ bool scale_fits(video_container container, frame_scale scale) {
 }
 
 std::string frame_rate_fraction() {
-  long common = std::gcd(headless_retrace_denominator, headless_retrace_numerator);
-  return std::to_string(headless_retrace_denominator / common) + "/" +
-         std::to_string(headless_retrace_numerator / common);
+  long common = std::gcd(vga_refresh_denominator, vga_refresh_numerator);
+  return std::to_string(vga_refresh_denominator / common) + "/" +
+         std::to_string(vga_refresh_numerator / common);
 }
 
 video_plan plan_video(video_container container, bool lossless, frame_scale scale,

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/timer_tick.h"
 #include "tools/score_compiler/module_bytes.h"
 #include "tools/score_compiler/output_files.h"
 #include "tools/score_compiler/pass_walk.h"
@@ -15,7 +16,6 @@
 
 namespace {
 constexpr long largest_score = 4 * 1024 * 1024;
-constexpr double ticks_per_second = 1193182.0 / 65536.0;
 
 struct options {
   std::string score_path, cpp_path, hsc_path;
@@ -63,8 +63,8 @@ bool read_score(const std::string& path, std::string& text) {
 void print_report(const pass_summary& pass) {
   for (const position_visit& visit : pass.visits)
     std::printf("position %2d  pattern %2d  %2d rows  from tick %4d (%6.1f s)\n", visit.position, visit.pattern, visit.rows,
-                visit.first_tick, visit.first_tick / ticks_per_second);
-  std::printf("one pass: %d rows, %d ticks, %.1f s\n", pass.rows, pass.ticks, pass.ticks / ticks_per_second);
+                visit.first_tick, visit.first_tick / timer_tick_hz);
+  std::printf("one pass: %d rows, %d ticks, %.1f s\n", pass.rows, pass.ticks, pass.ticks / timer_tick_hz);
 }
 }  // namespace
 

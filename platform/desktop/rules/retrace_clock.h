@@ -3,9 +3,12 @@
 // periods from a fixed origin, so that rounding never adds up to drift.
 #include <cstdint>
 
-// One refresh is 800 x 449 dots at 25.175 MHz: 359200 / 25175000 s.
-inline constexpr int64_t refresh_numerator_ns = 359200LL * 1000000;  // over the denominator
-inline constexpr int64_t refresh_denominator = 25175;
+#include "platform/vga.h"
+
+// The refresh's length in nanoseconds, as a fraction reduced by 1000.
+static_assert(vga_refresh_denominator % 1000 == 0);
+inline constexpr int64_t refresh_numerator_ns = int64_t{vga_refresh_numerator} * 1000000;  // over the denominator
+inline constexpr int64_t refresh_denominator = vga_refresh_denominator / 1000;
 
 // Nanoseconds from the origin to the end of refresh n, exact to the nanosecond.
 int64_t refresh_offset_ns(int64_t n);
