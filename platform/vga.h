@@ -8,6 +8,12 @@ inline constexpr int vga_rows = 200;
 inline constexpr int vga_memory_size = vga_columns * vga_rows;
 inline constexpr int vga_colour_table_size = 768;
 
+// A colour table level (6 bits) as the 8-bit level a display of today shows:
+// 0 stays 0 and 63 becomes 255; values between are spread evenly and rounded.
+constexpr uint8_t vga_eight_bit_level(uint8_t six_bit) {
+  return static_cast<uint8_t>((six_bit * 255 + 31) / 63);
+}
+
 // One refresh of mode 0x13 is 800 x 449 dots at 25.175 MHz.
 inline constexpr long vga_refresh_numerator = 359200;      // seconds per refresh,
 inline constexpr long vga_refresh_denominator = 25175000;  // as an exact fraction

@@ -13,10 +13,10 @@
 #include "platform/desktop/rules/sharp_scaler.h"
 
 TEST(ColourMap, SixBitIntensitiesSpanTheFullEightBitRange) {
-  EXPECT_EQ(eight_bit_intensity(0), 0);
-  EXPECT_EQ(eight_bit_intensity(63), 255);
-  EXPECT_EQ(eight_bit_intensity(32), 130);  // 129.5 rounds up
-  for (int v = 1; v < 64; ++v) EXPECT_GT(eight_bit_intensity(v), eight_bit_intensity(v - 1)) << v;
+  EXPECT_EQ(vga_eight_bit_level(0), 0);
+  EXPECT_EQ(vga_eight_bit_level(63), 255);
+  EXPECT_EQ(vga_eight_bit_level(32), 130);  // 129.5 rounds up
+  for (int v = 1; v < 64; ++v) EXPECT_GT(vga_eight_bit_level(v), vga_eight_bit_level(v - 1)) << v;
 
   uint8_t table[768] = {};
   table[3 * 7 + 0] = 63;  // entry 7: red 63, green 0, blue 32

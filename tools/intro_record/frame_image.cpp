@@ -5,8 +5,6 @@
 #include <iterator>
 
 namespace {
-uint8_t eight_bit(uint8_t six_bit) { return static_cast<uint8_t>((six_bit * 255 + 31) / 63); }
-
 // The VGA column or row that each output column or row shows.
 std::vector<int> source_of(int outputs, int factor) {
   std::vector<int> source(outputs);
@@ -102,7 +100,7 @@ void mean_chroma(const uint8_t* memory, frame_scale scale, const yuv_tables& tab
 }  // namespace
 
 void colour_table_to_rgb(const uint8_t colours[vga_colour_table_size], uint8_t rgb[vga_colour_table_size]) {
-  for (int i = 0; i < vga_colour_table_size; ++i) rgb[i] = eight_bit(colours[i]);
+  for (int i = 0; i < vga_colour_table_size; ++i) rgb[i] = vga_eight_bit_level(colours[i]);
 }
 
 void scale_indices(const uint8_t* memory, frame_scale scale, std::vector<uint8_t>& out) {

@@ -16,9 +16,8 @@ struct frame_scale {
 inline int scaled_width(frame_scale scale) { return vga_columns * scale.across; }
 inline int scaled_height(frame_scale scale) { return vga_rows * scale.down; }
 
-// The colour table's 6-bit intensities as 8-bit red, green, blue: 0 stays 0,
-// 63 becomes 255, values between are spread evenly and rounded (as the
-// desktop window shows them).
+// The colour table's 6-bit levels as 8-bit red, green, blue, each as
+// vga_eight_bit_level gives it (so the desktop window shows them too).
 void colour_table_to_rgb(const uint8_t colours[vga_colour_table_size], uint8_t rgb[vga_colour_table_size]);
 
 // The colour indices, scaled.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/vga.h"
+
 namespace {
 struct row_range {
   int first, last;
@@ -82,7 +84,7 @@ bool check_rows(const indexed_image& image, const row_range& range, const std::s
 
 int six_bit_level(uint8_t component) {
   int level = (component * 63 + 127) / 255;
-  return (level * 255 + 31) / 63 == component ? level : -1;
+  return vga_eight_bit_level(static_cast<uint8_t>(level)) == component ? level : -1;
 }
 
 bool check_title_palette(const indexed_image& image, const std::string& name, std::string& error) {
@@ -103,7 +105,7 @@ bool check_title_palette(const indexed_image& image, const std::string& name, st
         int near = (component * 63 + 127) / 255;
         error = name + ": palette entry " + std::to_string(e) + " has " + component_names[c] + " " +
                 std::to_string(component) + ", which is no 6-bit level (a level v in 0-63 is stored as v*255/63 "
-                "rounded; the nearest is " + std::to_string((near * 255 + 31) / 63) + ")";
+                "rounded; the nearest is " + std::to_string(vga_eight_bit_level(static_cast<uint8_t>(near))) + ")";
         return false;
       }
     }
