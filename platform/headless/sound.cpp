@@ -18,6 +18,7 @@ timer_tick_handler tick_handler = nullptr;
 int64_t ticks_passed = 0;
 int64_t last_tick_run = 0;
 bool in_tick = false;
+bool chip_present = true;
 int64_t samples_done = 0;
 std::vector<headless_sound_observer> sound_observers;
 std::vector<headless_chip_write_observer> write_observers;
@@ -72,6 +73,7 @@ void run_tick(int64_t k) {
 }  // namespace
 
 bool fm_chip_detect() {
+  if (!chip_present) return false;
   the_chip();
   return true;
 }
@@ -100,6 +102,10 @@ virtual_moment headless_retrace_moment(long n) {
 virtual_moment headless_tick_moment(long k) {
   return {k * timer_tick_period_numerator, timer_tick_period_denominator};
 }
+
+void headless_sound_without_chip() { chip_present = false; }
+
+int64_t headless_sound_samples_passed() { return samples_done; }
 
 long headless_ticks_passed() { return static_cast<long>(ticks_passed); }
 

@@ -21,6 +21,13 @@ virtual_moment headless_tick_moment(long k);     // the k-th timer tick
 // whatever the caller does at that moment comes first.
 void headless_sound_run_until(virtual_moment moment);
 
+// Samples whose moment has passed, made or only counted: a chip write made
+// now sounds from this sample on.
+int64_t headless_sound_samples_passed();
+
+// From now on the machine has no FM chip, as a PC without a sound card.
+void headless_sound_without_chip();
+
 // Ticks whose moment has passed, attached or not.
 long headless_ticks_passed();
 

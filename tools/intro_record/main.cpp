@@ -1,7 +1,5 @@
 // Runs the show on the headless machine: scripted keys, virtual time, and
 // what it showed written out as it goes.
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "progress.h"
 #include "sound_outputs.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/recording.h"
 
 namespace {
 // The first walk through the message lines ends 2816 frames after the static's
@@ -23,12 +22,10 @@ constexpr long default_key_retrace = 126 + 2816;
 
 output_file trace;
 
-uint32_t crc32_of(const uint8_t* bytes, unsigned size) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, size));
-}
-
 void write_trace_line(long n, const uint8_t* memory, const uint8_t* colours) {
-  std::fprintf(trace.stream(), "%ld %08x %08x\n", n, crc32_of(memory, 64000), crc32_of(colours, 768));
+  char line[recording_trace_line_capacity];
+  recording_trace_line(line, n, memory, colours);
+  std::fputs(line, trace.stream());
 }
 
 void stop_at_limit(long last_key, long limit) {
