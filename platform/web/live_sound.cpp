@@ -15,7 +15,7 @@ namespace {
 // How far ahead of the output the ticks run: more than a retrace, so a tick's
 // writes reach the worklet before it plays their sample, and little enough
 // that a fade starts with the frames it belongs to.
-constexpr int64_t lookahead_samples = 1536;  // 32 ms
+constexpr int64_t lookahead_samples = 2048;  // 43 ms
 
 struct live_sound {
   bool started = false;
