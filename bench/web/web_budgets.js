@@ -83,17 +83,34 @@ async function measure(label, dir, open) {
     const pid = browser.process().pid;
     const cpu0 = cpuSeconds(pid), wall0 = Date.now();
     const start = await page.evaluate(() => window.intro ? {
-      retraces: window.intro.retraces, time: performance.now(),
+      retraces: window.intro.retraces, time: window.intro.timing.lastWake,
       wake: window.intro.timing.wakeLateness.length, shown: window.intro.timing.shownLateness.length } : {});
     await sleep(window_ms);
     const cpu = cpuSeconds(pid) - cpu0, wall = (Date.now() - wall0) / 1000;
     const end = await page.evaluate((start) => window.intro ? {
-      retraces: window.intro.retraces, time: performance.now(), firstFrame: window.intro.timing.firstFrame,
+      retraces: window.intro.retraces, time: window.intro.timing.lastWake,
       wake: window.intro.timing.wakeLateness.slice(start.wake),
       shown: window.intro.timing.shownLateness.slice(start.shown), sound: window.intro.sound } : { sound: window.bare.sound },
       start);
     console.error(`${label}: ${(cpu / wall * 100).toFixed(1)} % of a core`);
     return { cpu: cpu / wall, start, end };
+  }, ['--autoplay-policy=no-user-gesture-required']);
+}
+
+// From the click on the gate to the first frame on the screen, on fresh loads.
+async function firstFrames(dir, count) {
+  return withPage(dir, async (browser, address) => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 1000 });
+    const times = [];
+    for (let i = 0; i < count; ++i) {
+      await page.goto(`${address}index.html`);
+      await page.waitForFunction(() => window.intro.ready);
+      await page.mouse.click(640, 480);
+      await page.waitForFunction(() => window.intro.timing.firstFrame !== undefined);
+      times.push(await page.evaluate(() => window.intro.timing.firstFrame));
+    }
+    return times;
   }, ['--autoplay-policy=no-user-gesture-required']);
 }
 
@@ -104,6 +121,7 @@ async function measure(label, dir, open) {
   fs.copyFileSync(path.join(__dirname, 'bare.html'), path.join(staged, 'bare.html'));
   const writes = songWrites();
 
+  const first = await firstFrames(staged, 10);
   const show = await measure('the show', staged, async (page, address) => {
     await page.goto(`${address}index.html`);
     await page.waitForFunction(() => window.intro.ready);
@@ -120,10 +138,10 @@ async function measure(label, dir, open) {
   const rate = (e.retraces - s.retraces) / ((e.time - s.time) / 1000);
   const report = {
     'gzip size of the page (HTML, JS, wasm)': `${(size.packed / 1024).toFixed(1)} KB (${(size.raw / 1024).toFixed(1)} KB raw); budget 300 KB`,
-    'retrace rate over 60 s': `${rate.toFixed(4)} Hz (${((rate / retraceHz - 1) * 100).toFixed(4)} %); budget within 0.05 % of ${retraceHz.toFixed(4)} Hz`,
+    [`retrace rate over ${window_ms / 1000} s`]: `${rate.toFixed(4)} Hz (${((rate / retraceHz - 1) * 100).toFixed(4)} %); budget within 0.05 % of ${retraceHz.toFixed(4)} Hz`,
     '99th percentile lateness of the retrace wake-ups': `${percentile(e.wake, 0.99).toFixed(2)} ms`,
     '99th percentile lateness of the shown frames (display refresh after the retrace)': `${percentile(e.shown, 0.99).toFixed(2)} ms`,
-    'first frame after the start gesture': `${e.firstFrame.toFixed(1)} ms; budget 100 ms`,
+    'first frame after the start gesture, 10 loads': `median ${percentile(first, 0.5).toFixed(1)} ms, worst ${Math.max(...first).toFixed(1)} ms; budget 100 ms`,
     'CPU, the show': `${(show.cpu * 100).toFixed(1)} % of a core`,
     'CPU, bare canvas page': `${(bare.cpu * 100).toFixed(1)} %`,
     'CPU, bare canvas page + the chip alone in its worklet': `${(bareChip.cpu * 100).toFixed(1)} %`,

@@ -12,14 +12,18 @@
 #include "web.h"
 
 namespace {
-// How far ahead of the output the ticks run: more than a retrace, so a tick's
+// How far ahead of the output the ticks run: three retraces, so a tick's
 // writes reach the worklet before it plays their sample, and little enough
-// that a fade starts with the frames it belongs to.
-constexpr int64_t lookahead_samples = 2048;  // 43 ms
+// that a fade starts with the frames it belongs to. When the page wakes less
+// often (a hidden tab is woken about once a second) the ticks run further
+// ahead, so the music keeps its tempo while nobody watches.
+constexpr int64_t lookahead_samples = 2048;       // 43 ms
+constexpr int64_t longest_lookahead = 2 * headless_sound_rate;  // 2 s
 
 struct live_sound {
   bool started = false;
   bool with_chip = false;
+  int64_t last_catch_up = 0;  // the output's clock then
   std::vector<int32_t> pairs;  // sample, register << 8 | value
 };
 live_sound sound;
@@ -49,6 +53,9 @@ void web_live_sound_start() {
 void web_live_sound_catch_up() {
   if (!sound.with_chip) return;
   int64_t played = std::max<int64_t>(0, static_cast<int64_t>(web_page_sound_clock()));
-  headless_sound_run_until({played + lookahead_samples, headless_sound_rate});
+  int64_t since_last = played - sound.last_catch_up;
+  sound.last_catch_up = played;
+  int64_t ahead = std::clamp<int64_t>(2 * since_last, lookahead_samples, longest_lookahead);
+  headless_sound_run_until({played + ahead, headless_sound_rate});
   send_pending_writes();
 }

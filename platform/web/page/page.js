@@ -23,14 +23,15 @@
 
   const intro = window.intro = { retraces: 0, status: undefined, console: '', timing: {} };
 
-  // ---- the picture's place: the largest 4:3 area above the controls
+  // ---- the picture's place: the largest 4:3 area of the room above the controls
+  // (the whole screen in fullscreen, where the controls are not shown)
+  const room = document.getElementById('room');
   function fit() {
-    const full = document.fullscreenElement === stage;
-    const room = full ? { w: innerWidth, h: innerHeight } : stage.parentElement.getBoundingClientRect();
-    const w = Math.max(4, Math.floor(Math.min(room.width ?? room.w, (room.height ?? room.h) * 4 / 3)));
+    const space = room.getBoundingClientRect();
+    const w = Math.max(4, Math.floor(Math.min(space.width, space.height * 4 / 3)));
     const h = Math.floor(w * 3 / 4);
-    canvas.style.width = stage.style.width = w + 'px';
-    canvas.style.height = stage.style.height = h + 'px';
+    stage.style.width = w + 'px';
+    stage.style.height = h + 'px';
     text.style.transform = `scale(${w / text.offsetWidth || 1}, ${h / text.offsetHeight || 1})`;
   }
   function sizeTextScreen(lines) {
@@ -43,11 +44,17 @@
   fullscreenButton.addEventListener('click', (event) => {
     event.stopPropagation();
     if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen?.();
+    else room.requestFullscreen?.();
   });
   for (const type of ['pointerdown', 'keydown']) {
     fullscreenButton.addEventListener(type, (event) => event.stopPropagation());
     againButton.addEventListener(type, (event) => event.stopPropagation());
+  }
+
+  // The latest lateness figures, for the benchmark: about two minutes' worth.
+  function keep(figures, value) {
+    figures.push(value);
+    if (figures.length > 10000) figures.splice(0, figures.length - 8000);
   }
 
   // ---- the screen: shown at the display's refresh through the colours last loaded
@@ -67,8 +74,8 @@
     if (screen && framesReady !== framesShown && !canvas.hidden) {
       present();
       framesShown = framesReady;
-      if (intro.timing.firstFrame === undefined) intro.timing.firstFrame = now - intro.timing.gesture;
-      if (clock.lastDeadline !== undefined) intro.timing.shownLateness.push(now - clock.lastDeadline);
+      if (intro.timing.firstFrame === undefined) intro.timing.firstFrame = performance.now() - intro.timing.gesture;
+      if (clock.lastDeadline !== undefined) keep(intro.timing.shownLateness, now - clock.lastDeadline);
     }
     requestAnimationFrame(refresh);
   }
@@ -105,7 +112,8 @@
     const n = Math.max(clock.last + 1, Math.floor((now - clock.origin) / retracePeriod) + 1);
     const deadline = clock.origin + n * retracePeriod;
     at(deadline, () => {
-      intro.timing.wakeLateness.push(performance.now() - deadline);
+      intro.timing.lastWake = performance.now();
+      keep(intro.timing.wakeLateness, intro.timing.lastWake - deadline);
       clock.last = n;
       clock.lastDeadline = deadline;
       intro.retraces++;
@@ -125,7 +133,7 @@
     if (keyWaiter) { const w = keyWaiter; keyWaiter = null; resume(w); }
   }
   addEventListener('keydown', press);
-  stage.addEventListener('pointerdown', press);
+  addEventListener('pointerdown', (event) => { if (!event.target.closest('button')) press(event); });
 
   // ---- sound: an audio worklet with its own chip, ready before the gesture
   let sound = null;
@@ -213,8 +221,10 @@
     keys = 0;
     intro.retraces = 0;
     intro.status = undefined;
-    if (sound && !virtual) sound.context.resume();
     program = await loading;
+    // The sound's clock starts with the show when the browser lets it run at
+    // once; one that stays suspended does not hold the show up.
+    if (sound) await Promise.race([sound.context.resume(), new Promise((r) => setTimeout(r, 50))]);
     program.callMain([]);
   }
   againButton.addEventListener('click', () => {
