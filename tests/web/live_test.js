@@ -62,6 +62,7 @@ async function likeness(browser, shot, candidates) {
 
 const intro = (page) => page.evaluate(() => ({
   retraces: window.intro.retraces, status: window.intro.status, sound: window.intro.sound,
+  output: window.intro.outputClock?.(),
   console: window.intro.console, text: document.getElementById('text').textContent,
   time: performance.now(),
 }));
@@ -96,7 +97,10 @@ withPage(webDir, async (browser, address) => {
       const sound = after.sound;
       assert.ok(sound, 'the audio worklet reports');
       assert.ok(sound.peak > 1000, `the sound is not silent (peak ${sound.peak})`);
-      assert.strictEqual(sound.gaps, 0, 'quanta the output skipped');
+      // An output that starved would have its clock fall behind the page's.
+      const played = after.output.contextTime - before.output.contextTime;
+      const passed = (after.output.performanceTime - before.output.performanceTime) / 1000;
+      assert.ok(Math.abs(played - passed) < 0.02, `the output played ${played.toFixed(3)} s in ${passed.toFixed(3)} s`);
       assert.strictEqual(sound.late - before.sound.late, 0, 'chip writes that came after their sample');
       const seconds = sound.frames / 48000;
       assert.ok(seconds > 20, `${seconds.toFixed(1)} s of sound rendered`);

@@ -151,6 +151,9 @@
       });
       node.connect(context.destination);
       node.port.onmessage = (event) => { intro.sound = event.data; };
+      // The output's clock against the page's: if the output ever starves,
+      // its clock falls behind.
+      intro.outputClock = () => context.getOutputTimestamp();
       return { context, node, origin: 0 };
     } catch (error) {
       console.warn('the intro runs silent:', error);

@@ -28,8 +28,7 @@ class FmChipProcessor extends AudioWorkletProcessor {
       this.origin = message.start;
       this.writes = [];
       this.next = 0;
-      this.stats = { frames: 0, peak: 0, late: 0, gaps: 0, writes: 0 };
-      this.expected = null;
+      this.stats = { frames: 0, peak: 0, late: 0, writes: 0 };
       this.reported = 0;
     }
     if (message.writes) {
@@ -44,9 +43,6 @@ class FmChipProcessor extends AudioWorkletProcessor {
       out.fill(0);
       return true;
     }
-    // A quantum that does not follow the last one means the output skipped.
-    if (this.expected !== null && currentFrame !== this.expected) this.stats.gaps++;
-    this.expected = currentFrame + quantum;
     let i = Math.max(0, this.origin - currentFrame);
     out.fill(0, 0, i);
     let position = currentFrame + i - this.origin;
