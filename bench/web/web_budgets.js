@@ -83,12 +83,12 @@ async function measure(label, dir, open) {
     const pid = browser.process().pid;
     const cpu0 = cpuSeconds(pid), wall0 = Date.now();
     const start = await page.evaluate(() => window.intro ? {
-      retraces: window.intro.retraces, time: window.intro.timing.lastWake,
+      retraces: window.intro.retraces, time: window.intro.timing.lastWake, lag: window.intro.soundLag(),
       wake: window.intro.timing.wakeLateness.length, shown: window.intro.timing.shownLateness.length } : {});
     await sleep(window_ms);
     const cpu = cpuSeconds(pid) - cpu0, wall = (Date.now() - wall0) / 1000;
     const end = await page.evaluate((start) => window.intro ? {
-      retraces: window.intro.retraces, time: window.intro.timing.lastWake,
+      retraces: window.intro.retraces, time: window.intro.timing.lastWake, lag: window.intro.soundLag(),
       wake: window.intro.timing.wakeLateness.slice(start.wake),
       shown: window.intro.timing.shownLateness.slice(start.shown), sound: window.intro.sound } : { sound: window.bare.sound },
       start);
@@ -141,6 +141,7 @@ async function firstFrames(dir, count) {
     [`retrace rate over ${window_ms / 1000} s`]: `${rate.toFixed(4)} Hz (${((rate / retraceHz - 1) * 100).toFixed(4)} %); budget within 0.05 % of ${retraceHz.toFixed(4)} Hz`,
     '99th percentile lateness of the retrace wake-ups': `${percentile(e.wake, 0.99).toFixed(2)} ms`,
     '99th percentile lateness of the shown frames (display refresh after the retrace)': `${percentile(e.shown, 0.99).toFixed(2)} ms`,
+    'sound heard after its frame, at the start and the end of the window': `${s.lag.toFixed(1)} ms, ${e.lag.toFixed(1)} ms; target within 30 ms`,
     'first frame after the start gesture, 10 loads': `median ${percentile(first, 0.5).toFixed(1)} ms, worst ${Math.max(...first).toFixed(1)} ms; budget 100 ms`,
     'CPU, the show': `${(show.cpu * 100).toFixed(1)} % of a core`,
     'CPU, bare canvas page': `${(bare.cpu * 100).toFixed(1)} %`,

@@ -62,7 +62,7 @@ async function likeness(browser, shot, candidates) {
 
 const intro = (page) => page.evaluate(() => ({
   retraces: window.intro.retraces, status: window.intro.status, sound: window.intro.sound,
-  output: window.intro.outputClock?.(),
+  output: window.intro.outputClock?.(), lag: window.intro.soundLag?.(),
   console: window.intro.console, text: document.getElementById('text').textContent,
   time: performance.now(),
 }));
@@ -102,6 +102,7 @@ withPage(webDir, async (browser, address) => {
       const passed = (after.output.performanceTime - before.output.performanceTime) / 1000;
       assert.ok(Math.abs(played - passed) < 0.02, `the output played ${played.toFixed(3)} s in ${passed.toFixed(3)} s`);
       assert.strictEqual(sound.late - before.sound.late, 0, 'chip writes that came after their sample');
+      for (const { lag } of [before, after]) assert.ok(Math.abs(lag) < 30, `the sound is heard ${lag.toFixed(1)} ms after its frame`);
       const seconds = sound.frames / 48000;
       assert.ok(seconds > 20, `${seconds.toFixed(1)} s of sound rendered`);
     }],

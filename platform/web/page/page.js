@@ -154,6 +154,12 @@
       // The output's clock against the page's: if the output ever starves,
       // its clock falls behind.
       intro.outputClock = () => context.getOutputTimestamp();
+      // How much later the sound of a moment of the show is heard than its frame is due, in ms.
+      intro.soundLag = () => {
+        const heard = context.getOutputTimestamp();
+        const showTime = (heard.contextTime * soundRate - sound.origin) / soundRate * 1000;
+        return heard.performanceTime - (clock.origin + showTime);
+      };
       return { context, node, origin: 0 };
     } catch (error) {
       console.warn('the intro runs silent:', error);
@@ -165,15 +171,20 @@
   const page = {
     attachScreen(memory, colours) {
       screen = { memory, colours };
-      let lead = 0;
-      if (sound && !virtual) {
-        sound.origin = Math.round(sound.context.currentTime * soundRate) + soundLead;
-        sound.node.port.postMessage({ start: sound.origin });
-        lead = (soundLead / soundRate + (sound.context.outputLatency || sound.context.baseLatency || 0)) * 1000;
-      }
-      // Pictures and sound share their time 0: what the worklet plays first is heard then.
-      clock.origin = performance.now() + lead;
+      clock.origin = performance.now();
       clock.last = 0;
+      if (sound && !virtual) {
+        const context = sound.context;
+        sound.origin = Math.round(context.currentTime * soundRate) + soundLead;
+        sound.node.port.postMessage({ start: sound.origin });
+        // Pictures and sound share their time 0: the moment the show's first
+        // sample is heard, as the output's clock tells it on the page's.
+        const heard = context.getOutputTimestamp();
+        if (context.state === 'running' && heard.performanceTime > 0)
+          clock.origin = heard.performanceTime + (sound.origin / soundRate - heard.contextTime) * 1000;
+        else
+          clock.origin += (soundLead / soundRate + (context.outputLatency || context.baseLatency || 0)) * 1000;
+      }
     },
     frameReady() { framesReady++; },
     waitRetrace,
