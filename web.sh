@@ -13,7 +13,7 @@ case "${1:-}" in
 esac
 bash scripts/install-packages.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target web
+cmake --build build --target web >&2
 if [ "$only_build" -eq 1 ]; then
   echo "The page is in $PWD/build/web/ (open it through a web server, not as a file)."
   exit 0
