@@ -1,10 +1,10 @@
-#include "recording.h"
+#include "platform/headless/recording.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "../vga.h"
+#include "platform/vga.h"
 
 namespace {
 constexpr std::array<uint32_t, 256> crc_table() {

@@ -1,11 +1,11 @@
-#include "virtual_machine.h"
+#include "platform/headless/virtual_machine.h"
 
 #include <functional>
 #include <map>
 #include <vector>
 
-#include "headless.h"
-#include "sound_clock.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/sound_clock.h"
 
 namespace {
 long retraces = 0;

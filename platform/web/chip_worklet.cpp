@@ -2,7 +2,7 @@
 // show in it, so the worklet can render without waiting on the page.
 #include <emscripten/emscripten.h>
 
-#include "../opl_emulator.h"
+#include "platform/opl_emulator.h"
 
 namespace {
 constexpr int block = 128;  // one render quantum of Web Audio

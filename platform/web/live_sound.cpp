@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "../headless/headless.h"
-#include "../headless/sound_control.h"
-#include "page.h"
-#include "web.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/sound_control.h"
+#include "platform/web/page.h"
+#include "platform/web/web.h"
 
 namespace {
 // How far ahead of the output the ticks run: three retraces, so a tick's

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../console.h"
-#include "../heap.h"
-#include "../keyboard.h"
-#include "../vga.h"
-#include "../headless/virtual_machine.h"
-#include "page.h"
-#include "web.h"
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
+#include "platform/headless/virtual_machine.h"
+#include "platform/web/page.h"
+#include "platform/web/web.h"
 
 uint8_t vga_memory[vga_memory_size];
 

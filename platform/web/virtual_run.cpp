@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "../headless/headless.h"
-#include "../headless/recording.h"
-#include "page.h"
-#include "web.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/recording.h"
+#include "platform/web/page.h"
+#include "platform/web/web.h"
 
 namespace {
 struct virtual_run {
