@@ -3,32 +3,36 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../console.h"
-#include "../heap.h"
-#include "../keyboard.h"
-#include "../vga.h"
-#include "headless.h"
-#include "virtual_machine.h"
+#include "platform/console.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/virtual_machine.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
 
 uint8_t vga_memory[vga_memory_size];
 
 namespace {
-uint8_t colour_table[vga_colour_table_size];
-int video_mode = 3;
-int failing_allocations = 0;
+// The machine's display and heap; its clock and keys are the virtual machine's.
+struct machine_state {
+  uint8_t colour_table[vga_colour_table_size];
+  int video_mode = 3;
+  int failing_allocations = 0;
+};
+machine_state state;
 }  // namespace
 
-int headless_video_mode() { return video_mode; }
-const uint8_t* headless_colour_table() { return colour_table; }
-void headless_fail_allocations(int count) { failing_allocations = count; }
+int headless_video_mode() { return state.video_mode; }
+const uint8_t* headless_colour_table() { return state.colour_table; }
+void headless_fail_allocations(int count) { state.failing_allocations = count; }
 
-void bios_set_video_mode(int mode) { video_mode = mode & 0xFF; }
+void bios_set_video_mode(int mode) { state.video_mode = mode & 0xFF; }
 
 void vga_load_colour_table(const uint8_t colours[vga_colour_table_size]) {
-  std::memcpy(colour_table, colours, vga_colour_table_size);
+  std::memcpy(state.colour_table, colours, vga_colour_table_size);
 }
 
-void vga_wait_retrace() { virtual_machine_retrace(vga_memory, colour_table); }
+void vga_wait_retrace() { virtual_machine_retrace(vga_memory, state.colour_table); }
 
 bool bios_key_waiting() { return virtual_machine_key_waiting(); }
 
@@ -52,8 +56,8 @@ void process_exit(int status) {
 }
 
 void* heap_allocate(std::size_t size) {
-  if (failing_allocations > 0) {
-    --failing_allocations;
+  if (state.failing_allocations > 0) {
+    --state.failing_allocations;
     return nullptr;
   }
   return std::malloc(size);

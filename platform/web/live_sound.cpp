@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/headless/sound_control.h"
+#include "platform/headless/headless_sound.h"
 #include "platform/web/page.h"
 #include "platform/web/web.h"
 
