@@ -8,8 +8,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_sound.h"
-#include "platform/web/page.h"
-#include "platform/web/web.h"
+#include "platform/web/page_internal.h"
+#include "platform/web/web_internal.h"
 
 namespace {
 // How far ahead of the output the ticks run: three retraces, so a tick's

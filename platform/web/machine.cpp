@@ -9,8 +9,8 @@
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "platform/headless/virtual_machine.h"
-#include "platform/web/page.h"
-#include "platform/web/web.h"
+#include "platform/web/page_internal.h"
+#include "platform/web/web_internal.h"
 
 uint8_t vga_memory[vga_memory_size];
 

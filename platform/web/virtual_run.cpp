@@ -7,8 +7,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/recording.h"
-#include "platform/web/page.h"
-#include "platform/web/web.h"
+#include "platform/web/page_internal.h"
+#include "platform/web/web_internal.h"
 
 namespace {
 struct virtual_run {

@@ -130,6 +130,21 @@ withPage(webDir, async (browser, address) => {
       assert.strictEqual(result[0].size, '1600x1200', 'the picture in a 1600x1300 window');
       assert.ok(best > 0.999, `best likeness with the recorder's snapshots of retraces ${candidates[0]}..${candidates.at(-1)}: ${best}`);
     }],
+    ['without Web Audio the show runs silent, otherwise the same', async () => {
+      const silent = await browser.newPage();
+      await silent.evaluateOnNewDocument(() => { delete window.AudioContext; delete window.AudioWorkletNode; });
+      await silent.goto(`${address}index.html`);
+      await silent.waitForFunction(() => window.intro.ready, { timeout: 30000 });
+      await silent.keyboard.press('Space');
+      await silent.waitForFunction(() => window.intro.retraces > 200, { timeout: 20000 });
+      await silent.keyboard.press('Space');
+      await silent.waitForFunction(() => window.intro.status !== undefined, { timeout: 10000 });
+      const ended = await intro(silent);
+      assert.strictEqual(ended.status, 1);
+      assert.strictEqual(ended.sound, undefined, 'no worklet reports');
+      assert.match(ended.console, /^Call The Walruses BBS today!/);
+      await silent.close();
+    }],
     ['run again starts the show afresh', async () => {
       await page.click('#again');
       // Past the static, which a click only cuts short.

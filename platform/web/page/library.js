@@ -1,4 +1,4 @@
-// The page's side of the web machine's imports (see platform/web/page.h).
+// The page's side of the web machine's imports (see platform/web/page_internal.h).
 // `Module.page` is the page's object that does the work; the waits suspend the
 // program with ASYNCIFY and resume it when the page calls back.
 mergeInto(LibraryManager.library, {
