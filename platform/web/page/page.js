@@ -272,6 +272,7 @@
       module.callMain([]);
     });
   } else {
+    gate.textContent = 'Click or press a key to start the intro';
     state = 'gate';
     const soundReady = prepareSound().then((prepared) => { sound = prepared; });
     loading = Promise.all([load(), soundReady]).then(([module]) => {
