@@ -61,11 +61,15 @@ apt_options=(
   -o "Acquire::Languages=none"
 )
 mkdir -p "$apt_dir/state"
-apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 ||
-  { cat "$apt_dir/update.log" >&2; echo "fetch-fm-emulator: apt-get update failed" >&2; exit 1; }
+# An archive of the machine's that has no source indices (as some third-party
+# ones do) is no obstacle as long as Debian's has the package.
+apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || true
 find "$dest" -mindepth 1 -maxdepth 1 -type d ! -name apt -exec rm -rf {} +
-(cd "$dest" && apt-get "${apt_options[@]}" -q source "$source_name=$version") >"$apt_dir/source.log" 2>&1 ||
-  { cat "$apt_dir/source.log" >&2; echo "fetch-fm-emulator: apt-get source $source_name=$version failed" >&2; exit 1; }
+if ! (cd "$dest" && apt-get "${apt_options[@]}" -q source "$source_name=$version") >"$apt_dir/source.log" 2>&1; then
+  cat "$apt_dir/update.log" "$apt_dir/source.log" >&2
+  echo "fetch-fm-emulator: apt-get source $source_name=$version failed" >&2
+  exit 1
+fi
 unpacked="$(find "$dest" -mindepth 1 -maxdepth 1 -type d ! -name apt | head -n 1)"
 for f in "${emulator_files[@]}" ../COPYING; do
   if [ ! -f "$unpacked/src/$f" ]; then
