@@ -12,12 +12,14 @@
 #include "platform/web/web_internal.h"
 
 namespace {
-// How far ahead of the output the ticks run: three retraces, so a tick's
-// writes reach the worklet before it plays their sample, and little enough
-// that a fade starts with the frames it belongs to. When the page wakes less
+// How far ahead of the output the ticks run: enough that a tick's writes reach
+// the worklet before it plays their sample, also while the page is busy with
+// its first frames and the output renders ahead in blocks of its own, and
+// little enough that a fade starts close to the frame that asked for it (it
+// starts at a tick, 55 ms apart, anyway). When the page wakes less
 // often (a hidden tab is woken about once a second) the ticks run further
 // ahead, so the music keeps its tempo while nobody watches.
-constexpr int64_t lookahead_samples = 2048;       // 43 ms
+constexpr int64_t lookahead_samples = 3072;                     // 64 ms
 constexpr int64_t longest_lookahead = 2 * headless_sound_rate;  // 2 s
 
 struct live_sound {

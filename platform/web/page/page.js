@@ -6,7 +6,10 @@
 (() => {
   const retracePeriod = 359200 / 25175000 * 1000;  // ms
   const soundRate = 48000;
-  const soundLead = 256;  // frames between asking the worklet to start and its start
+  // Frames between asking the worklet to start and its start: more than the
+  // output renders ahead of what `currentTime` says, so the music's first
+  // writes, sent at the first retrace, are in time.
+  const soundLead = 2048;
   const textColumns = 80, textRows = 25;
 
   const stage = document.getElementById('stage');
@@ -106,7 +109,19 @@
 
   // ---- the show's retrace clock: its own grid from the switch to graphics mode
   const clock = { origin: 0, last: 0, lastDeadline: undefined };
+  // With sound, time 0 is when the show's first sample is heard, as the
+  // output's own timestamps tell it; should the output ever stall, the grid
+  // moves with it, so pictures and music stay together. Small wobbles of the
+  // timestamps are left alone.
+  function followSound() {
+    if (!sound || !sound.running) return;
+    const heard = sound.context.getOutputTimestamp();
+    if (sound.context.state !== 'running' || !(heard.performanceTime > 0)) return;
+    const origin = heard.performanceTime + (sound.origin / soundRate - heard.contextTime) * 1000;
+    if (Math.abs(origin - clock.origin) > 2) clock.origin = origin;
+  }
   function waitRetrace(wakeUp) {
+    followSound();
     const now = performance.now();
     // The next retrace after now: a frame that ran late waits for the one after.
     const n = Math.max(clock.last + 1, Math.floor((now - clock.origin) / retracePeriod) + 1);
@@ -177,13 +192,9 @@
         const context = sound.context;
         sound.origin = Math.round(context.currentTime * soundRate) + soundLead;
         sound.node.port.postMessage({ start: sound.origin });
-        // Pictures and sound share their time 0: the moment the show's first
-        // sample is heard, as the output's clock tells it on the page's.
-        const heard = context.getOutputTimestamp();
-        if (context.state === 'running' && heard.performanceTime > 0)
-          clock.origin = heard.performanceTime + (sound.origin / soundRate - heard.contextTime) * 1000;
-        else
-          clock.origin += (soundLead / soundRate + (context.outputLatency || context.baseLatency || 0)) * 1000;
+        sound.running = true;
+        clock.origin += (soundLead / soundRate + (context.outputLatency || context.baseLatency || 0)) * 1000;
+        followSound();
       }
     },
     frameReady() { framesReady++; },
@@ -209,7 +220,10 @@
       intro.status = status;
       statusLine.textContent = `The intro ended with exit status ${status}.`;
       againButton.hidden = false;
-      if (sound && !virtual) setTimeout(() => sound.node.port.postMessage({ stop: true }), 500);
+      if (sound && !virtual) {
+        sound.running = false;
+        setTimeout(() => sound.node.port.postMessage({ stop: true }), 500);
+      }
     },
     virtualRunDone(trace, wav, status) {
       intro.trace = trace;
