@@ -10,6 +10,7 @@
   // output renders ahead of what `currentTime` says, so the music's first
   // writes, sent at the first retrace, are in time.
   const soundLead = 2048;
+  const soundDrift = 25;  // ms the sound may lag or lead before the grid follows it
   const textColumns = 80, textRows = 25;
 
   const stage = document.getElementById('stage');
@@ -110,15 +111,15 @@
   // ---- the show's retrace clock: its own grid from the switch to graphics mode
   const clock = { origin: 0, last: 0, lastDeadline: undefined };
   // With sound, time 0 is when the show's first sample is heard, as the
-  // output's own timestamps tell it; should the output ever stall, the grid
-  // moves with it, so pictures and music stay together. Small wobbles of the
-  // timestamps are left alone.
-  function followSound() {
+  // output's own timestamps tell it. The grid keeps the page's steady clock;
+  // only an output that stalled so long that sound and pictures would part by
+  // more than a few frames moves it, so they stay within 30 ms of each other.
+  function followSound(tolerance = soundDrift) {
     if (!sound || !sound.running) return;
     const heard = sound.context.getOutputTimestamp();
     if (sound.context.state !== 'running' || !(heard.performanceTime > 0)) return;
     const origin = heard.performanceTime + (sound.origin / soundRate - heard.contextTime) * 1000;
-    if (Math.abs(origin - clock.origin) > 2) clock.origin = origin;
+    if (Math.abs(origin - clock.origin) > tolerance) clock.origin = origin;
   }
   function waitRetrace(wakeUp) {
     followSound();
@@ -194,7 +195,7 @@
         sound.node.port.postMessage({ start: sound.origin });
         sound.running = true;
         clock.origin += (soundLead / soundRate + (context.outputLatency || context.baseLatency || 0)) * 1000;
-        followSound();
+        followSound(0);
       }
     },
     frameReady() { framesReady++; },
