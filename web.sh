@@ -11,7 +11,7 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
 esac
-bash scripts/install-packages.sh
+bash scripts/install-packages.sh web
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target web >&2
 if [ "$only_build" -eq 1 ]; then
