@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/virtual_machine.h"
+#include "platform/headless/headless_virtual_machine.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"

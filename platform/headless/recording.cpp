@@ -1,4 +1,4 @@
-#include "platform/headless/recording.h"
+#include "platform/headless/headless_recording.h"
 
 #include <array>
 #include <cstdio>

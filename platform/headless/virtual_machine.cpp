@@ -1,4 +1,4 @@
-#include "platform/headless/virtual_machine.h"
+#include "platform/headless/headless_virtual_machine.h"
 
 #include <functional>
 #include <map>

@@ -6,23 +6,28 @@
 
 namespace {
 constexpr int block = 128;  // one render quantum of Web Audio
-opl_emulator* chip = nullptr;
-int16_t samples[block];
+
+// The chip, and the buffer the worklet reads each quantum from.
+struct chip_worklet_state {
+  opl_emulator* chip = nullptr;
+  int16_t samples[block];
+};
+chip_worklet_state state;
 }  // namespace
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_chip_reset(int rate) {
-  if (chip) opl_emulator_destroy(chip);
-  chip = opl_emulator_create(rate);
+  if (state.chip) opl_emulator_destroy(state.chip);
+  state.chip = opl_emulator_create(rate);
 }
 
 EMSCRIPTEN_KEEPALIVE void web_chip_write(int reg, int value) {
-  opl_emulator_write(chip, static_cast<uint8_t>(reg), static_cast<uint8_t>(value));
+  opl_emulator_write(state.chip, static_cast<uint8_t>(reg), static_cast<uint8_t>(value));
 }
 
 // Renders up to one quantum into the buffer and returns where it is.
 EMSCRIPTEN_KEEPALIVE const int16_t* web_chip_render(int count) {
-  opl_emulator_render(chip, samples, count < block ? count : block);
-  return samples;
+  opl_emulator_render(state.chip, state.samples, count < block ? count : block);
+  return state.samples;
 }
 }

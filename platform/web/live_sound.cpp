@@ -22,30 +22,30 @@ namespace {
 constexpr int64_t lookahead_samples = 3072;                     // 64 ms
 constexpr int64_t longest_lookahead = 2 * headless_sound_rate;  // 2 s
 
-struct live_sound {
+struct live_sound_state {
   bool started = false;
   bool with_chip = false;
   int64_t last_catch_up = 0;  // the output's clock then
   std::vector<int32_t> pairs;  // sample, register << 8 | value
 };
-live_sound sound;
+live_sound_state state;
 
 void send_write(long, uint8_t reg, uint8_t value) {
-  sound.pairs.push_back(static_cast<int32_t>(headless_sound_samples_passed()));
-  sound.pairs.push_back(reg << 8 | value);
+  state.pairs.push_back(static_cast<int32_t>(headless_sound_samples_passed()));
+  state.pairs.push_back(reg << 8 | value);
 }
 
 void send_pending_writes() {
-  if (sound.pairs.empty()) return;
-  web_page_send_chip_writes(sound.pairs.data(), static_cast<int>(sound.pairs.size() / 2));
-  sound.pairs.clear();
+  if (state.pairs.empty()) return;
+  web_page_send_chip_writes(state.pairs.data(), static_cast<int>(state.pairs.size() / 2));
+  state.pairs.clear();
 }
 }  // namespace
 
 void web_live_sound_start() {
-  sound.started = true;
-  sound.with_chip = web_page_sound_available() != 0;
-  if (!sound.with_chip) {
+  state.started = true;
+  state.with_chip = web_page_sound_available() != 0;
+  if (!state.with_chip) {
     headless_sound_without_chip();
     return;
   }
@@ -53,10 +53,10 @@ void web_live_sound_start() {
 }
 
 void web_live_sound_catch_up() {
-  if (!sound.with_chip) return;
+  if (!state.with_chip) return;
   int64_t played = std::max<int64_t>(0, static_cast<int64_t>(web_page_sound_clock()));
-  int64_t since_last = played - sound.last_catch_up;
-  sound.last_catch_up = played;
+  int64_t since_last = played - state.last_catch_up;
+  state.last_catch_up = played;
   int64_t ahead = std::clamp<int64_t>(2 * since_last, lookahead_samples, longest_lookahead);
   headless_sound_run_until({played + ahead, headless_sound_rate});
   send_pending_writes();

@@ -8,28 +8,28 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
-#include "platform/headless/virtual_machine.h"
+#include "platform/headless/headless_virtual_machine.h"
 #include "platform/web/page_internal.h"
 #include "platform/web/web_internal.h"
 
 uint8_t vga_memory[vga_memory_size];
 
 namespace {
-struct web_machine {
+struct machine_state {
   uint8_t colour_table[vga_colour_table_size];
   bool screen_attached = false;
   long retraces_since_yield = 0;
 };
-web_machine machine;
+machine_state state;
 
 // Long enough that a run on a key script returns to the browser only a few times a second.
 constexpr long retraces_between_yields = 512;
 
 // The first thing the show does is set a video mode; the machine starts then.
 void attach_screen() {
-  if (machine.screen_attached) return;
-  machine.screen_attached = true;
-  web_page_attach_screen(vga_memory, machine.colour_table);
+  if (state.screen_attached) return;
+  state.screen_attached = true;
+  web_page_attach_screen(vga_memory, state.colour_table);
   if (web_virtual_time())
     web_virtual_run_start();
   else
@@ -43,15 +43,15 @@ void bios_set_video_mode(int mode) {
 }
 
 void vga_load_colour_table(const uint8_t colours[vga_colour_table_size]) {
-  std::memcpy(machine.colour_table, colours, vga_colour_table_size);
+  std::memcpy(state.colour_table, colours, vga_colour_table_size);
 }
 
 void vga_wait_retrace() {
   attach_screen();
   if (web_virtual_time()) {
-    virtual_machine_retrace(vga_memory, machine.colour_table);
-    if (++machine.retraces_since_yield == retraces_between_yields) {
-      machine.retraces_since_yield = 0;
+    virtual_machine_retrace(vga_memory, state.colour_table);
+    if (++state.retraces_since_yield == retraces_between_yields) {
+      state.retraces_since_yield = 0;
       web_page_frame_ready();
       web_page_yield();
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/recording.h"
+#include "platform/headless/headless_recording.h"
 
 namespace {
 TEST(RecordingForms, CrcIsZlibs) {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_recording.h"
 #include "platform/headless/headless_sound.h"
-#include "platform/headless/recording.h"
 #include "tools/common/output_file.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "intro/intro.h"
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/recording.h"
+#include "platform/headless/headless_recording.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/output_target.h"
