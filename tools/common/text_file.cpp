@@ -26,3 +26,8 @@ bool read_text_file(const std::string& path, std::string& contents, std::string&
   contents = text.str();
   return true;
 }
+
+std::string base_name(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}

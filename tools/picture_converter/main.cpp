@@ -2,11 +2,11 @@
 // the title picture, draws the dial-in number into it and writes the result
 // as the C++ definition of picture_block.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "assets/picture_block.h"
 #include "tools/common/array_source.h"
+#include "tools/common/text_file.h"
 #include "tools/picture_converter/indexed_png.h"
 #include "tools/picture_converter/number_glyphs.h"
 #include "tools/picture_converter/title_facts.h"
@@ -15,23 +15,6 @@ namespace {
 int fail(const std::string& message) {
   std::fprintf(stderr, "picture_converter: %s\n", message.c_str());
   return 1;
-}
-
-std::string base_name(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool read_text(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  std::stringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return true;
 }
 
 // The block holds 6-bit levels where the PNG holds 8-bit components.
@@ -50,7 +33,7 @@ int main(int argc, char** argv) {
   if (!read_indexed_png(argv[1], image, error) || !check_title_palette(image, title_name, error) ||
       !check_title_pixels(image, title_name, error))
     return fail(error);
-  if (!read_text(argv[2], glyph_text, error) || !read_number_glyphs(glyph_text, base_name(argv[2]), glyphs, error))
+  if (!read_text_file(argv[2], glyph_text, error) || !read_number_glyphs(glyph_text, base_name(argv[2]), glyphs, error))
     return fail(error);
   if (!draw_number(image, glyphs, argv[3], error) || !check_all_indices_used(image, title_name, error))
     return fail(error);
