@@ -120,8 +120,7 @@ void advance_position(hsc_playback& p) {
   p.position = uint8_t(p.position + 1u < hsc_order_length ? p.position + 1 : 0);
   uint8_t entry = p.module[hsc_order_offset + p.position];
   if (entry < 0x80) return;
-  uint8_t target = uint8_t(entry - 0x80);
-  p.position = target <= 48 ? target : 0;
+  p.position = uint8_t(hsc_jump_target(entry));
 }
 
 void play_row(hsc_playback& p) {

@@ -16,16 +16,14 @@ const char* fault(const char* format, size_t a, size_t b = 0, size_t c = 0) {
 // a pattern entry is played where it stands, a jump or end leads elsewhere.
 size_t played_after_arrival(const uint8_t* order, size_t position) {
   uint8_t entry = order[position];
-  if (entry < 0x80) return position;
-  size_t target = entry - 0x80u;
-  return target <= 48 ? target : 0;
+  return entry < 0x80 ? position : hsc_jump_target(entry);
 }
 
 }  // namespace
 
 const char* hsc_module_fault(const uint8_t* bytes, size_t size) {
   if (size < hsc_header_size || (size - hsc_header_size) % hsc_pattern_size != 0)
-    return fault("size %zu is not 1587 + 1152 x patterns", size);
+    return fault("size %zu is not %zu + %zu x patterns", size, hsc_header_size, hsc_pattern_size);
   size_t patterns = (size - hsc_header_size) / hsc_pattern_size;
   if (patterns == 0) return "the module holds no pattern, but position 0 always plays one";
 

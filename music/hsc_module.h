@@ -20,6 +20,13 @@ inline constexpr size_t hsc_pattern_size = hsc_pattern_rows * hsc_row_size;  // 
 // Order entries below 0x80 name patterns, so no module needs more than 128.
 inline constexpr size_t hsc_pattern_limit = 128;
 
+// An entry from 0x80 on is a jump to position entry - 0x80, which is then
+// played as a pattern whatever it holds; a jump beyond position 48 goes to 0.
+constexpr size_t hsc_jump_target(uint8_t entry) {
+  size_t target = entry - 0x80u;
+  return target <= 48 ? target : 0;
+}
+
 // Why a block of bytes cannot be played as a module, or nullptr when it can.
 // A module that passes can never make the player read outside its bytes.
 // The text stays valid until the next call on the same thread.

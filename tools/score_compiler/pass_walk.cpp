@@ -132,7 +132,7 @@ int next_position(const score& song, int position) {
   if (next >= order_length) return 0;
   int entry = song.order[next].value;
   if (entry == order_end) return 0;
-  if (entry >= 0x80) return entry - 0x80 <= 48 ? entry - 0x80 : 0;
+  if (entry >= 0x80) return int(hsc_jump_target(uint8_t(entry)));
   return next;
 }
 
