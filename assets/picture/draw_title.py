@@ -382,13 +382,33 @@ def glint(canvas, x, y, size):
             px[x + dx, y + dy] = LIGHT
 
 
-# The lines of the picture. Face rows: THE 8-19, the name 28-67, BBS 118-145,
-# the operators 184-194; the number's faces sit in rows 160-172.
+def ice_line(canvas, y, left, right):
+    """A streak of frost under the name: white at the middle, through the
+    blues to dithered ends, with a glint where it is brightest."""
+    px = canvas.load()
+    middle, half = (left + right) // 2, (right - left) // 2
+    for x in range(left, right + 1):
+        d = abs(x - middle) / half
+        if d < 0.25:
+            colour = HIGHLIGHT
+        elif d < 0.55:
+            colour = LIGHT
+        elif d < 0.86 or (d < 0.94 and x % 2 == 0) or (d < 1.0 and x % 4 == 0):
+            colour = MID
+        else:
+            continue
+        px[x, y] = colour
+    glint(canvas, middle, y, 1)
+
+
+# The lines of the picture. Face rows: THE 8-19, the name 28-67 with its ice
+# line in row 75, BBS 118-145, the operators 183-193; the number's faces sit
+# in rows 160-172.
 SMALL_NAME = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.25, block=False)
 NAME = Style(height=40, stem=8, bar=6, cut=5, inner=2, width=27, gap=6, depth=4, lean=0.22, middle=18)
 BOARD = Style(height=28, stem=7, bar=5, cut=4, inner=1, width=22, gap=5, depth=3, lean=0.22, middle=12)
 SMALL = Style(height=11, stem=2, bar=2, cut=2, inner=0, width=8, gap=3, depth=1, lean=0.25, middle=4, block=False)
-NUMBER = Style(height=13, stem=3, bar=2, cut=2, inner=0, width=9, gap=0, depth=1, lean=0.25, middle=5,
+NUMBER = Style(height=13, stem=2, bar=2, cut=2, inner=0, width=9, gap=0, depth=1, lean=0.25, middle=5,
                block=False)
 
 NUMBER_TOP, NUMBER_ROWS, NUMBER_FACE_TOP = 157, 21, 3
@@ -459,7 +479,8 @@ def draw_title():
     name_left, name_right = lettering(canvas, "WALRUSES", NAME, 28, CHROME)
     left, right = lettering(canvas, "BBS", BOARD, 118, CHROME)
     speed_bars(canvas, BOARD, 118, left, right + round(BOARD.lean * BOARD.height), 9)
-    lettering(canvas, "SYSOPS: TUSK & BLUBBER", SMALL, 184, FROST)
+    lettering(canvas, "SYSOPS: TUSK & BLUBBER", SMALL, 183, FROST)
+    ice_line(canvas, 75, name_left + 8, name_right + NAME.depth + 4)
     glint(canvas, name_left + round(NAME.lean * NAME.height) + 1, 28, 4)
     glint(canvas, name_right + 2, 29, 3)
     glint(canvas, right + round(BOARD.lean * BOARD.height) - 2, 119, 2)
