@@ -96,9 +96,9 @@ def letter(c, st):
         g.box(w - s, 0, w, h)
         g.box(0, ym, w, mb)
         for corner in ("tl", "bl"):
-            g.cut(0, 0, s, h, corner, k // 2 + 1)
+            g.cut(0, 0, s, h, corner, k // 2)
         for corner in ("tr", "br"):
-            g.cut(w - s, 0, w, h, corner, k // 2 + 1)
+            g.cut(w - s, 0, w, h, corner, k // 2)
     elif c == "T":
         g.box(0, 0, w, b, ("tl", "tr"), k // 2 + 1)
         g.box((w - s) // 2, 0, (w - s) // 2 + s, h)
@@ -288,6 +288,23 @@ def dilate(g):
     return out
 
 
+def enclosed(g):
+    """The background that ink closes in on every side: the counters."""
+    outside = Grid(g.width, g.height)
+    todo = [(x, y) for x in range(g.width) for y in (0, g.height - 1)]
+    todo += [(x, y) for y in range(g.height) for x in (0, g.width - 1)]
+    while todo:
+        x, y = todo.pop()
+        if 0 <= x < g.width and 0 <= y < g.height and not g.ink[y][x] and not outside.ink[y][x]:
+            outside.ink[y][x] = True
+            todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+    out = Grid(g.width, g.height)
+    for y in range(g.height):
+        for x in range(g.width):
+            out.ink[y][x] = not g.ink[y][x] and not outside.ink[y][x]
+    return out
+
+
 def extrude(g, depth):
     out = Grid(g.width, g.height)
     for y in range(g.height):
@@ -299,7 +316,7 @@ def extrude(g, depth):
 # Chrome down the face: (share of the height where the band starts, colour,
 # rows of ordered dither that lead into it). The white-to-blue horizon is hard.
 CHROME = [(0.0, LIGHT, 0), (0.16, HIGHLIGHT, 3), (0.53, MID, 0), (0.80, LIGHT, 3)]
-FROST = [(0.0, HIGHLIGHT, 0), (0.30, LIGHT, 2), (0.70, MID, 2)]
+FROST = [(0.0, HIGHLIGHT, 0), (0.40, LIGHT, 2), (0.80, MID, 2)]  # grades fall on stems, not bars
 
 
 def fill_colour(fill, row, rows, x, y):
@@ -324,10 +341,23 @@ def paint(canvas, mask, st, top, fill):
         body = extrude(mask, st.depth)
         rim = dilate(body)
     else:
+        # small counters stay clear black: an outline inside them would close them
+        inside = enclosed(mask)
+        for y in range(mask.height):
+            for x in range(mask.width):
+                if inside.ink[y][x]:
+                    edge.ink[y][x] = False
         body = Grid(mask.width, mask.height)
         for y in range(mask.height):
             for x in range(mask.width):
-                body.ink[y][x] = edge.get(x - st.depth, y - st.depth)
+                body.ink[y][x] = edge.get(x - st.depth, y - st.depth) and not inside.ink[y][x]
+        # a shadow pixel on its own along the steps of the lean reads as dirt
+        lone = [(x, y) for y in range(mask.height) for x in range(mask.width)
+                if body.ink[y][x] and not edge.ink[y][x] and not mask.ink[y][x]
+                and not any(body.get(x + dx, y + dy) and not edge.get(x + dx, y + dy)
+                            for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy)]
+        for x, y in lone:
+            body.ink[y][x] = False
         rim = body
     for y in range(mask.height):
         for x in range(mask.width):
@@ -406,7 +436,7 @@ def ice_line(canvas, y, left, right):
 # in rows 160-172.
 SMALL_NAME = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.25, block=False)
 NAME = Style(height=40, stem=8, bar=6, cut=5, inner=2, width=27, gap=6, depth=4, lean=0.22, middle=18)
-BOARD = Style(height=28, stem=7, bar=5, cut=4, inner=1, width=22, gap=5, depth=3, lean=0.22, middle=12)
+BOARD = Style(height=28, stem=6, bar=5, cut=4, inner=1, width=22, gap=5, depth=3, lean=0.22, middle=12)
 SMALL = Style(height=11, stem=2, bar=2, cut=2, inner=0, width=8, gap=3, depth=1, lean=0.25, middle=4, block=False)
 NUMBER = Style(height=13, stem=2, bar=2, cut=2, inner=0, width=9, gap=0, depth=1, lean=0.25, middle=5,
                block=False)
