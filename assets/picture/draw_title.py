@@ -79,141 +79,260 @@ class Style:
         self.middle = middle if middle is not None else (height - bar) // 2  # top of the middle bar
 
 
+class Measures:
+    """A character's measures in one style: what its shape is built from."""
+
+    def __init__(self, c, st):
+        self.c, self.h, self.s, self.b = c, st.height, st.stem, st.bar
+        self.k, self.i, self.ym = st.cut, st.inner, st.middle
+        self.mb = self.ym + self.b  # below the middle bar
+        self.w = NARROW.get(c, lambda st: st.width)(st)
+
+
+# Characters narrower or wider than the style's standard letter.
+NARROW = {
+    "1": lambda st: st.stem + max(2, st.stem // 2 + 1),
+    "(": lambda st: st.stem + 2 + st.stem // 2,
+    ")": lambda st: st.stem + 2 + st.stem // 2,
+    "-": lambda st: st.width - st.stem // 2 - 1,
+    ":": lambda st: st.stem,
+    " ": lambda st: max(3, st.width // 2 - 1),
+    "W": lambda st: st.width + st.width // 2 + st.stem // 2,
+    "I": lambda st: st.stem,
+    "&": lambda st: len(SMALL_AMPERSAND[0]),
+}
+
+
+def shape_o_or_zero(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w - m.s, m.h - m.b, "tl tr bl br".split(), m.i)
+
+
+def shape_h(g, m):
+    g.box(0, 0, m.s, m.h)
+    g.box(m.w - m.s, 0, m.w, m.h)
+    g.box(0, m.ym, m.w, m.mb)
+    for corner in ("tl", "bl"):
+        g.cut(0, 0, m.s, m.h, corner, m.k // 2)
+    for corner in ("tr", "br"):
+        g.cut(m.w - m.s, 0, m.w, m.h, corner, m.k // 2)
+
+
+def shape_t(g, m):
+    g.box(0, 0, m.w, m.b, ("tl", "tr"), m.k // 2 + 1)
+    g.box((m.w - m.s) // 2, 0, (m.w - m.s) // 2 + m.s, m.h)
+
+
+def shape_i(g, m):
+    g.box(0, 0, m.s, m.h)
+
+
+def shape_e(g, m):
+    g.box(0, 0, m.w, m.h, ("tl", "bl"), m.k)
+    g.hole(m.s, m.b, m.w, m.ym, ("tl",), m.i)
+    g.hole(m.s, m.mb, m.w, m.h - m.b, ("bl",), m.i)
+    g.fill(m.w - m.s // 2 - 1, m.ym, m.w, m.mb, False)
+
+
+def shape_l(g, m):
+    g.box(0, 0, m.w, m.h, ("bl",), m.k)
+    g.hole(m.s, 0, m.w, m.h - m.b, ("bl",), m.i)
+    g.cut(0, 0, m.s, m.h, "tl", m.k // 2 + 1)
+
+
+def shape_u(g, m):
+    g.box(0, 0, m.w, m.h, ("bl", "br"), m.k)
+    g.hole(m.s, 0, m.w - m.s, m.h - m.b, ("bl", "br"), m.i)
+
+
+def shape_w(g, m):
+    m0 = (m.w - m.s) // 2
+    g.box(0, 0, m.w, m.h, ("bl", "br"), m.k)
+    g.hole(m.s, 0, m.w - m.s, m.h - m.b, ("bl", "br"), m.i)
+    top = max(m.b, m.h // 4)
+    g.box(m0, top, m0 + m.s, m.h, ("tl", "tr"), m.s // 2)
+
+
+def shape_a(g, m):
+    big = max(m.k, m.w // 3)
+    g.box(0, 0, m.w, m.h, ("tl", "tr"), big)
+    g.hole(m.s, m.b, m.w - m.s, m.ym, ("tl", "tr"), max(m.i, big - m.s))
+    g.hole(m.s, m.mb, m.w - m.s, m.h)
+
+
+def bowl(g, m, bottom, cuts):
+    """The stem and upper bowl that B, P and R share."""
+    g.box(0, 0, m.w, bottom, cuts, m.k)
+    g.box(0, 0, m.s, m.h)
+    g.hole(m.s, m.b, m.w - m.s, m.ym, ("tr", "br"), m.i)
+
+
+def shape_b(g, m):
+    bowl(g, m, m.h, ("tr", "br"))
+    g.hole(m.s, m.mb, m.w - m.s, m.h - m.b, ("tr", "br"), m.i)
+    g.cut(m.w - m.k, m.ym, m.w, m.mb, "tr", m.k)  # the waist
+    g.cut(m.w - m.k, m.ym, m.w, m.mb, "br", m.k)
+
+
+def shape_p(g, m):
+    bowl(g, m, m.mb, ("tr", "br"))
+    g.cut(0, 0, m.w, m.h, "tl", m.k // 2 + 1)
+    g.cut(0, 0, m.s, m.h, "bl", m.k // 2 + 1)
+
+
+def shape_r(g, m):
+    bowl(g, m, m.mb, ("tr",))
+    g.cut(0, 0, m.w, m.h, "tl", m.k // 2 + 1)
+    g.cut(0, 0, m.w, m.mb, "br", m.k // 2 + 1)  # the notch above the leg
+    g.box(m.w - m.s, m.mb, m.w, m.h)
+
+
+def shape_s_or_five(g, m):
+    g.box(0, 0, m.w, m.h, ("bl", "br") if m.c == "5" else "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w, m.ym, ("tl",) if m.c == "S" else (), m.i)
+    g.hole(0, m.mb, m.w - m.s, m.h - m.b, ("br",), m.i)
+
+
+def shape_y(g, m):
+    g.box(0, 0, m.w, m.mb, ("bl", "br"), m.k + 1)
+    g.hole(m.s, 0, m.w - m.s, m.ym, ("bl", "br"), m.i + 1)
+    g.box((m.w - m.s) // 2, m.ym, (m.w - m.s) // 2 + m.s, m.h)
+    g.cut(0, 0, m.s, m.h, "tl", m.k // 2)
+    g.cut(m.w - m.s, 0, m.w, m.h, "tr", m.k // 2)
+
+
+def shape_k(g, m):
+    g.box(0, 0, m.s, m.h, ("tl", "bl"), m.k // 2 + 1)
+    reach = m.w - 2 * m.s
+    for y in range(0, m.mb):
+        x = m.s + (m.mb - 1 - y) * reach // max(1, m.mb - 1)
+        if y >= m.ym:
+            g.fill(m.s, y, min(m.w, x + m.s), y + 1)  # the arm meets the stem
+        else:
+            g.fill(x, y, min(m.w, x + m.s + 1), y + 1)
+    for y in range(m.mb, m.h):
+        x = m.s + (y - m.ym) * reach // max(1, m.h - 1 - m.ym)
+        g.fill(x, y, min(m.w, x + m.s + 1), y + 1)
+
+
+def shape_one(g, m):
+    g.box(m.w - m.s, 0, m.w, m.h, ("tr",), m.k // 2 + 1)
+    g.box(0, 0, m.w, m.b, ("tl",), m.k // 2 + 1)
+    g.cut(0, m.b - 1, m.w - m.s, m.b + 1, "bl", 2)
+
+
+def shape_two(g, m):
+    g.box(0, 0, m.w, m.h, ("tl", "tr"), m.k)
+    g.hole(0, m.b, m.w - m.s, m.ym, ("tr",), m.i)
+    g.hole(m.s, m.mb, m.w, m.h - m.b, ("bl",), m.i)
+
+
+def shape_three(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(0, m.b, m.w - m.s, m.ym, ("tr",), m.i)
+    g.hole(0, m.mb, m.w - m.s, m.h - m.b, ("br",), m.i)
+    g.fill(0, m.ym, m.s // 2 + 1, m.mb, False)
+
+
+def shape_four(g, m):
+    g.box(0, 0, m.s, m.mb, ("tl",), m.k // 2 + 1)
+    g.box(0, m.ym, m.w, m.mb, ("bl",), m.k // 2)
+    g.box(m.w - m.s, 0, m.w, m.h, ("tr",), m.k // 2 + 1)
+
+
+def shape_six(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w, m.ym, ("tl",), m.i)
+    g.hole(m.s, m.mb, m.w - m.s, m.h - m.b, ("tl", "tr", "bl", "br"), m.i)
+
+
+def shape_nine(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w - m.s, m.ym, ("tl", "tr", "bl", "br"), m.i)
+    g.hole(0, m.mb, m.w - m.s, m.h - m.b, ("br",), m.i)
+
+
+def shape_seven(g, m):
+    g.box(0, 0, m.w, m.b, ("tl",), m.k // 2 + 1)
+    g.box(m.w - m.s, 0, m.w, m.b + 2, ("tr",), m.k)
+    for y in range(m.b, m.h):
+        x = (m.w - m.s) - (y - m.b) * ((m.w - m.s) // 2) // (m.h - 1 - m.b)
+        g.fill(x, y, x + m.s, y + 1)
+
+
+def shape_eight(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w - m.s, m.ym, "tl tr bl br".split(), m.i)
+    g.hole(m.s, m.mb, m.w - m.s, m.h - m.b, "tl tr bl br".split(), m.i)
+    g.cut(0, m.ym, m.k, m.mb, "tl", m.k)
+    g.cut(0, m.ym, m.k, m.mb, "bl", m.k)
+    g.cut(m.w - m.k, m.ym, m.w, m.mb, "tr", m.k)
+    g.cut(m.w - m.k, m.ym, m.w, m.mb, "br", m.k)
+
+
+def shape_open_paren(g, m):
+    g.box(0, 0, m.w, m.h, ("tl", "bl"), m.s + 1)
+    g.hole(m.s, m.b, m.w, m.h - m.b, ("tl", "bl"), 1)
+
+
+def shape_close_paren(g, m):
+    g.box(0, 0, m.w, m.h, ("tr", "br"), m.s + 1)
+    g.hole(0, m.b, m.w - m.s, m.h - m.b, ("tr", "br"), 1)
+
+
+def shape_hyphen(g, m):
+    g.box(0, m.ym, m.w, m.mb)
+
+
+def shape_colon(g, m):
+    g.box(0, m.b, m.s, m.b + m.s)
+    g.box(0, m.h - m.b - m.s, m.s, m.h - m.b)
+
+
+def shape_and_sign(g, m):
+    ampersand(g, m)
+
+
+SHAPES = {
+    "O": shape_o_or_zero,
+    "0": shape_o_or_zero,
+    "H": shape_h,
+    "T": shape_t,
+    "I": shape_i,
+    "E": shape_e,
+    "L": shape_l,
+    "U": shape_u,
+    "W": shape_w,
+    "A": shape_a,
+    "R": shape_r,
+    "P": shape_p,
+    "B": shape_b,
+    "S": shape_s_or_five,
+    "5": shape_s_or_five,
+    "Y": shape_y,
+    "K": shape_k,
+    "1": shape_one,
+    "2": shape_two,
+    "3": shape_three,
+    "4": shape_four,
+    "6": shape_six,
+    "9": shape_nine,
+    "7": shape_seven,
+    "8": shape_eight,
+    "(": shape_open_paren,
+    ")": shape_close_paren,
+    "-": shape_hyphen,
+    ":": shape_colon,
+    "&": shape_and_sign,
+}
+
+
 def letter(c, st):
     """The upright face of one character."""
-    h, s, b, k, i, ym = st.height, st.stem, st.bar, st.cut, st.inner, st.middle
-    w = st.width
-    narrow = {"1": s + max(2, s // 2 + 1), "(": s + 2 + s // 2, ")": s + 2 + s // 2, "-": w - s // 2 - 1,
-              ":": s, " ": max(3, w // 2 - 1), "W": w + w // 2 + s // 2, "I": s, "T": w, "&": len(SMALL_AMPERSAND[0])}
-    w = narrow.get(c, w)
-    g = Grid(w, h)
-    mb = ym + b  # below the middle bar
-    if c in "O0":
-        g.box(0, 0, w, h, "tl tr bl br".split(), k)
-        g.hole(s, b, w - s, h - b, "tl tr bl br".split(), i)
-    elif c == "H":
-        g.box(0, 0, s, h)
-        g.box(w - s, 0, w, h)
-        g.box(0, ym, w, mb)
-        for corner in ("tl", "bl"):
-            g.cut(0, 0, s, h, corner, k // 2)
-        for corner in ("tr", "br"):
-            g.cut(w - s, 0, w, h, corner, k // 2)
-    elif c == "T":
-        g.box(0, 0, w, b, ("tl", "tr"), k // 2 + 1)
-        g.box((w - s) // 2, 0, (w - s) // 2 + s, h)
-    elif c == "I":
-        g.box(0, 0, s, h)
-    elif c == "E":
-        g.box(0, 0, w, h, ("tl", "bl"), k)
-        g.hole(s, b, w, ym, ("tl",), i)
-        g.hole(s, mb, w, h - b, ("bl",), i)
-        g.fill(w - s // 2 - 1, ym, w, mb, False)
-    elif c == "L":
-        g.box(0, 0, w, h, ("bl",), k)
-        g.hole(s, 0, w, h - b, ("bl",), i)
-        g.cut(0, 0, s, h, "tl", k // 2 + 1)
-    elif c == "U":
-        g.box(0, 0, w, h, ("bl", "br"), k)
-        g.hole(s, 0, w - s, h - b, ("bl", "br"), i)
-    elif c == "W":
-        m0 = (w - s) // 2
-        g.box(0, 0, w, h, ("bl", "br"), k)
-        g.hole(s, 0, w - s, h - b, ("bl", "br"), i)
-        top = max(b, h // 4)
-        g.box(m0, top, m0 + s, h, ("tl", "tr"), s // 2)
-    elif c == "A":
-        big = max(k, w // 3)
-        g.box(0, 0, w, h, ("tl", "tr"), big)
-        g.hole(s, b, w - s, ym, ("tl", "tr"), max(i, big - s))
-        g.hole(s, mb, w - s, h)
-    elif c in "RPB":
-        g.box(0, 0, w, h if c == "B" else mb, ("tr", "br") if c != "R" else ("tr",), k)
-        g.box(0, 0, s, h)
-        g.hole(s, b, w - s, ym, ("tr", "br"), i)
-        if c != "B":
-            g.cut(0, 0, w, h, "tl", k // 2 + 1)
-        if c == "R":
-            g.cut(0, 0, w, mb, "br", k // 2 + 1)
-            g.box(w - s, mb, w, h)
-        if c == "B":
-            g.hole(s, mb, w - s, h - b, ("tr", "br"), i)
-            g.cut(w - k, ym, w, mb, "tr", k)
-            g.cut(w - k, ym, w, mb, "br", k)
-        if c == "P":
-            g.cut(0, 0, s, h, "bl", k // 2 + 1)
-    elif c in "S5":
-        g.box(0, 0, w, h, ("bl", "br") if c == "5" else "tl tr bl br".split(), k)
-        g.hole(s, b, w, ym, ("tl",) if c == "S" else (), i)
-        g.hole(0, mb, w - s, h - b, ("br",), i)
-        g.cut(w - s, b - 1, w, b + 1, "tl", 0)
-    elif c == "Y":
-        g.box(0, 0, w, mb, ("bl", "br"), k + 1)
-        g.hole(s, 0, w - s, ym, ("bl", "br"), i + 1)
-        g.box((w - s) // 2, ym, (w - s) // 2 + s, h)
-        g.cut(0, 0, s, h, "tl", k // 2)
-        g.cut(w - s, 0, w, h, "tr", k // 2)
-    elif c == "K":
-        g.box(0, 0, s, h, ("tl", "bl"), k // 2 + 1)
-        reach = w - 2 * s
-        for y in range(0, mb):
-            x = s + (mb - 1 - y) * reach // max(1, mb - 1)
-            g.fill(s, y, min(w, x + s), y + 1) if y >= ym else g.fill(x, y, min(w, x + s + 1), y + 1)
-        for y in range(mb, h):
-            x = s + (y - ym) * reach // max(1, h - 1 - ym)
-            g.fill(x, y, min(w, x + s + 1), y + 1)
-    elif c == "1":
-        g.box(w - s, 0, w, h, ("tr",), k // 2 + 1)
-        g.box(0, 0, w, b, ("tl",), k // 2 + 1)
-        g.cut(0, b - 1, w - s, b + 1, "bl", 2)
-    elif c == "2":
-        g.box(0, 0, w, h, ("tl", "tr"), k)
-        g.hole(0, b, w - s, ym, ("tr",), i)
-        g.hole(s, mb, w, h - b, ("bl",), i)
-    elif c == "3":
-        g.box(0, 0, w, h, "tl tr bl br".split(), k)
-        g.hole(0, b, w - s, ym, ("tr",), i)
-        g.hole(0, mb, w - s, h - b, ("br",), i)
-        g.fill(0, ym, s // 2 + 1, mb, False)
-    elif c == "4":
-        g.box(0, 0, s, mb, ("tl",), k // 2 + 1)
-        g.box(0, ym, w, mb, ("bl",), k // 2)
-        g.box(w - s, 0, w, h, ("tr",), k // 2 + 1)
-    elif c == "6":
-        g.box(0, 0, w, h, "tl tr bl br".split(), k)
-        g.hole(s, b, w, ym, ("tl",), i)
-        g.hole(s, mb, w - s, h - b, ("tl", "tr", "bl", "br"), i)
-    elif c == "9":
-        g.box(0, 0, w, h, "tl tr bl br".split(), k)
-        g.hole(s, b, w - s, ym, ("tl", "tr", "bl", "br"), i)
-        g.hole(0, mb, w - s, h - b, ("br",), i)
-    elif c == "7":
-        g.box(0, 0, w, b, ("tl",), k // 2 + 1)
-        g.box(w - s, 0, w, b + 2, ("tr",), k)
-        for y in range(b, h):
-            x = (w - s) - (y - b) * ((w - s) // 2) // (h - 1 - b)
-            g.fill(x, y, x + s, y + 1)
-    elif c == "8":
-        g.box(0, 0, w, h, "tl tr bl br".split(), k)
-        g.hole(s, b, w - s, ym, "tl tr bl br".split(), i)
-        g.hole(s, mb, w - s, h - b, "tl tr bl br".split(), i)
-        g.cut(0, ym, k, mb, "tl", k)
-        g.cut(0, ym, k, mb, "bl", k)
-        g.cut(w - k, ym, w, mb, "tr", k)
-        g.cut(w - k, ym, w, mb, "br", k)
-    elif c == "(":
-        g.box(0, 0, w, h, ("tl", "bl"), s + 1)
-        g.hole(s, b, w, h - b, ("tl", "bl"), 1)
-    elif c == ")":
-        g.box(0, 0, w, h, ("tr", "br"), s + 1)
-        g.hole(0, b, w - s, h - b, ("tr", "br"), 1)
-    elif c == "-":
-        g.box(0, ym, w, mb)
-    elif c == ":":
-        g.box(0, b, s, b + s)
-        g.box(0, h - b - s, s, h - b)
-    elif c == "&":
-        ampersand(g, st)
+    m = Measures(c, st)
+    g = Grid(m.w, m.h)
+    if c in SHAPES:
+        SHAPES[c](g, m)
     return g
 
 
@@ -319,7 +438,7 @@ CHROME = [(0.0, LIGHT, 0), (0.16, HIGHLIGHT, 3), (0.53, MID, 0), (0.80, LIGHT, 3
 FROST = [(0.0, HIGHLIGHT, 0), (0.40, LIGHT, 2), (0.80, MID, 2)]  # grades fall on stems, not bars
 
 
-def fill_colour(fill, row, rows, x, y):
+def fill_colour(fill, row, rows, x):
     colour = fill[0][1]
     for share, index, dither in fill[1:]:
         start = round(share * (rows - 1))
@@ -362,7 +481,7 @@ def paint(canvas, mask, st, top, fill):
     for y in range(mask.height):
         for x in range(mask.width):
             if mask.ink[y][x]:
-                colour = fill_colour(fill, y - top, st.height, x, y)
+                colour = fill_colour(fill, y - top, st.height, x)
                 # the steps of the lean are no top edge
                 top_edge = not mask.get(x, y - 1) and not mask.get(x + 1, y - 1)
                 if top_edge or (st.block and not (mask.get(x - 1, y) and mask.get(x, y - 1))):
