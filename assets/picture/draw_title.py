@@ -253,8 +253,9 @@ def shape_nine(g, m):
 
 
 def shape_seven(g, m):
-    g.box(0, 0, m.w, m.b, ("tl",), m.k // 2 + 1)
-    g.box(m.w - m.s, 0, m.w, m.b + 2, ("tr",), m.k)
+    # square corners on the bar: cut, a 7 this small reads as a question mark
+    g.box(0, 0, m.w, m.b)
+    g.box(m.w - m.s, 0, m.w, m.b + 2)
     for y in range(m.b, m.h):
         x = (m.w - m.s) - (y - m.b) * ((m.w - m.s) // 2) // (m.h - 1 - m.b)
         g.fill(x, y, x + m.s, y + 1)
@@ -551,11 +552,11 @@ def ice_line(canvas, y, left, right):
 
 
 # The lines of the picture. Face rows: THE 8-19, the name 28-67 with its ice
-# line in row 75, BBS 118-145, the operators 183-193; the number's faces sit
+# line in row 75, BBS 118-147, the operators 183-193; the number's faces sit
 # in rows 160-172.
 SMALL_NAME = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.25, block=False)
 NAME = Style(height=40, stem=8, bar=6, cut=5, inner=2, width=27, gap=6, depth=4, lean=0.22, middle=18)
-BOARD = Style(height=28, stem=6, bar=5, cut=4, inner=1, width=22, gap=5, depth=3, lean=0.22, middle=12)
+BOARD = Style(height=30, stem=6, bar=5, cut=4, inner=1, width=24, gap=5, depth=3, lean=0.22, middle=13)
 SMALL = Style(height=11, stem=2, bar=2, cut=2, inner=0, width=8, gap=3, depth=1, lean=0.25, middle=4, block=False)
 NUMBER = Style(height=13, stem=2, bar=2, cut=2, inner=0, width=9, gap=0, depth=1, lean=0.25, middle=5,
                block=False)
