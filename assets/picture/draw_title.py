@@ -86,6 +86,7 @@ class Measures:
         self.c, self.h, self.s, self.b = c, st.height, st.stem, st.bar
         self.k, self.i, self.ym = st.cut, st.inner, st.middle
         self.mb = self.ym + self.b  # below the middle bar
+        self.tip = max(1, min(self.k // 2 + 1, self.s - 1))  # the cut of a stem's end, which keeps it a stem
         self.w = NARROW.get(c, lambda st: st.width)(st)
 
 
@@ -137,7 +138,7 @@ def shape_e(g, m):
 def shape_l(g, m):
     g.box(0, 0, m.w, m.h, ("bl",), m.k)
     g.hole(m.s, 0, m.w, m.h - m.b, ("bl",), m.i)
-    g.cut(0, 0, m.s, m.h, "tl", m.k // 2 + 1)
+    g.cut(0, 0, m.s, m.h, "tl", m.tip)
 
 
 def shape_u(g, m):
@@ -177,7 +178,7 @@ def shape_b(g, m):
 def shape_p(g, m):
     bowl(g, m, m.mb, ("tr", "br"))
     g.cut(0, 0, m.w, m.h, "tl", m.k // 2 + 1)
-    g.cut(0, 0, m.s, m.h, "bl", m.k // 2 + 1)
+    g.cut(0, 0, m.s, m.h, "bl", m.tip)
 
 
 def shape_r(g, m):
@@ -202,7 +203,7 @@ def shape_y(g, m):
 
 
 def shape_k(g, m):
-    g.box(0, 0, m.s, m.h, ("tl", "bl"), m.k // 2 + 1)
+    g.box(0, 0, m.s, m.h, ("tl", "bl"), m.tip)
     reach = m.w - 2 * m.s
     for y in range(0, m.mb):
         x = m.s + (m.mb - 1 - y) * reach // max(1, m.mb - 1)
@@ -216,7 +217,7 @@ def shape_k(g, m):
 
 
 def shape_one(g, m):
-    g.box(m.w - m.s, 0, m.w, m.h, ("tr",), m.k // 2 + 1)
+    g.box(m.w - m.s, 0, m.w, m.h, ("tr",), m.tip)
     g.box(0, 0, m.w, m.b, ("tl",), m.k // 2 + 1)
     g.cut(0, m.b - 1, m.w - m.s, m.b + 1, "bl", 2)
 
@@ -235,9 +236,9 @@ def shape_three(g, m):
 
 
 def shape_four(g, m):
-    g.box(0, 0, m.s, m.mb, ("tl",), m.k // 2 + 1)
+    g.box(0, 0, m.s, m.mb, ("tl",), m.tip)
     g.box(0, m.ym, m.w, m.mb, ("bl",), m.k // 2)
-    g.box(m.w - m.s, 0, m.w, m.h, ("tr",), m.k // 2 + 1)
+    g.box(m.w - m.s, 0, m.w, m.h, ("tr",), m.tip)
 
 
 def shape_six(g, m):
