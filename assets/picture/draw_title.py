@@ -521,7 +521,8 @@ def speed_bars(canvas, st, top, left, right, gap):
 
 
 def glint(canvas, x, y, size):
-    """A star on a bevel's corner: arms of white fading through the lettering's blues."""
+    """A star: arms of white fading through the lettering's blues. The stars on
+    the letters' corners are drawn by hand into the finished picture."""
     px = canvas.load()
     arms = [HIGHLIGHT, HIGHLIGHT, LIGHT, LIGHT, MID][:size + 1]
     px[x, y] = HIGHLIGHT
@@ -632,10 +633,6 @@ def draw_title():
     speed_bars(canvas, BOARD, 118, left, right + round(BOARD.lean * BOARD.height), 9)
     lettering(canvas, "SYSOPS: TUSK & BLUBBER", SMALL, 183, FROST)
     ice_line(canvas, 75, name_left + 8, name_right + NAME.depth + 4)
-    glint(canvas, name_left + round(NAME.lean * NAME.height) + 1, 28, 4)
-    glint(canvas, name_right + 2, 29, 3)
-    glint(canvas, right + round(BOARD.lean * BOARD.height) - 2, 119, 2)
-    glint(canvas, left + round(BOARD.lean * BOARD.height) + 1, 120, 3)
     return canvas
 
 
