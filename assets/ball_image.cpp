@@ -1,4 +1,4 @@
-#include "ball.h"
+#include "assets/ball.h"
 
 // "__" is transparent.
 #define __ 0xFF

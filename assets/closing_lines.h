@@ -1,5 +1,5 @@
 #pragma once
-#include "settings.h"
+#include "assets/settings.h"
 
 // The three console lines of the closing, without their line breaks.
 inline constexpr char closing_advert[] = "Call The Walruses BBS today!  ";

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-// The background song, an HSC module of 11 patterns.
-inline constexpr int music_module_size = 1587 + 11 * 1152;
-extern const uint8_t music_module[music_module_size];
+// The background song, an HSC module; its size is the score's, stated where
+// the compiled score defines it.
+extern const uint8_t music_module[];
+extern const size_t music_module_size;

@@ -1,4 +1,4 @@
-#include "sine_table.h"
+#include "assets/sine_table.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "picture.h"
+#include "display/picture.h"
 
 #include <cstring>
 
-#include "assets/picture.h"
-#include "screen.h"
+#include "assets/picture_block.h"
+#include "display/screen.h"
 
 void show_picture() {
   std::memcpy(palette, picture_block, picture_palette_size);

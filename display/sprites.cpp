@@ -1,16 +1,33 @@
-#include "sprites.h"
+#include "display/sprites.h"
 
 #include <cstring>
 
+#include "display/screen.h"
 #include "platform/console.h"
 #include "platform/heap.h"
-#include "screen.h"
 
 uint8_t* sprite_slots[sprite_slot_count];
 
 namespace {
 constexpr int header_size = 5;
 constexpr uint8_t transparent = 0xFF;
+
+// The image size each slot's save buffer was made for, at the slot's first use.
+struct slot_size {
+  uint8_t width, height;
+};
+slot_size slot_sizes[sprite_slot_count];
+
+// The save and the restore copy whole rows, so a rectangle that holds pixels
+// must lie wholly on the screen.
+bool fits_on_screen(int16_t x, int16_t y, int w, int h) {
+  if (w == 0 || h == 0) return true;
+  return x >= 0 && y >= 0 && x + w <= screen_width && y + h <= screen_height;
+}
+
+// An image no wider and no taller than the slot's first keeps the restore inside
+// the rectangle saved last (which lay on the screen) and inside the save buffer.
+bool fits_in_slot(const slot_size& size, int w, int h) { return w <= size.width && h <= size.height; }
 
 int16_t read_big_endian(const uint8_t* bytes) {
   return static_cast<int16_t>(bytes[0] << 8 | bytes[1]);
@@ -59,6 +76,9 @@ int16_t sm_graphics_put(int16_t x, int16_t y, int16_t slot, const uint8_t* image
   }
   int w = image[0];
   int h = image[1];
+  // Refused without a word, changing nothing: the rows would be copied outside
+  // the frame buffer or the save buffer.
+  if (!fits_on_screen(x, y, w, h)) return 0;
   uint8_t*& buffer = sprite_slots[slot];
   if (buffer == nullptr) {
     buffer = static_cast<uint8_t*>(heap_allocate(static_cast<std::size_t>(w * h + header_size)));
@@ -67,6 +87,9 @@ int16_t sm_graphics_put(int16_t x, int16_t y, int16_t slot, const uint8_t* image
       return 0;
     }
     buffer[0] = 0;
+    slot_sizes[slot] = {static_cast<uint8_t>(w), static_cast<uint8_t>(h)};
+  } else if (!fits_in_slot(slot_sizes[slot], w, h)) {
+    return 0;
   }
   if (buffer[0] == 1) {
     if (same_position(buffer, x, y)) return 0;

@@ -9,6 +9,8 @@ inline constexpr int sprite_slot_count = 256;
 extern uint8_t* sprite_slots[sprite_slot_count];
 
 // Puts a sprite image at (x, y), first putting back what the slot's last call
-// covered and saving what the new position covers. The image's rectangle must
-// lie wholly on the screen.
+// covered and saving what the new position covers. A call whose rectangle is
+// not wholly on the screen, or whose image is wider or taller than the one the
+// slot was first used with, is refused: it draws nothing and leaves the slot
+// as it was.
 int16_t sm_graphics_put(int16_t x, int16_t y, int16_t slot, const uint8_t* image);

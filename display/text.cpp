@@ -1,9 +1,9 @@
-#include "text.h"
+#include "display/text.h"
 
 #include <cstring>
 
 #include "assets/font.h"
-#include "screen.h"
+#include "display/screen.h"
 
 namespace {
 constexpr int16_t blank_cell = 49;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "music/hsc_engine.h"
 #include "music/hsc_module.h"
-#include "music/hsc_player.h"
 
 namespace {
 

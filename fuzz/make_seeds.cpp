@@ -20,7 +20,7 @@ module blank(int patterns) {
 }
 
 void event(module& m, int pattern, int row, int channel, uint8_t note, uint8_t effect) {
-  size_t at = hsc_header_size + hsc_pattern_size * pattern + 18 * row + 2 * channel;
+  size_t at = hsc_header_size + hsc_pattern_size * pattern + hsc_row_size * row + hsc_event_size * channel;
   m[at] = note;
   m[at + 1] = effect;
 }

@@ -1,10 +1,10 @@
-#include "balls.h"
+#include "intro/balls.h"
 
 #include "assets/ball.h"
 #include "assets/sine_table.h"
 #include "display/screen.h"
 #include "display/sprites.h"
-#include "show_state.h"
+#include "intro/show_state.h"
 
 int16_t rot_x;
 int16_t rot_y;

@@ -1,10 +1,11 @@
-#include "closing.h"
+#include "intro/closing.h"
 
 #include <string>
 
 #include "assets/closing_lines.h"
 #include "display/screen.h"
-#include "keyboard.h"
+#include "intro/key_presses.h"
+#include "intro/phase_lengths.h"
 #include "music/music_control.h"
 #include "platform/console.h"
 
@@ -20,7 +21,7 @@ void print_line(const std::string& text) { console_write((text + "\n").c_str());
 void closing() {
   read_key();
   music_fade();
-  for (int step = 0; step < 64; ++step) {
+  for (int step = 0; step < closing_retraces; ++step) {
     wait_retrace();
     upload_palette();
     fade_palette_one_step();

@@ -1,23 +1,21 @@
-#include "intro.h"
+#include "intro/intro.h"
 
 #include "assets/font.h"
-#include "balls.h"
-#include "closing.h"
 #include "display/picture.h"
 #include "display/screen.h"
-#include "keyboard.h"
-#include "messages.h"
+#include "intro/balls.h"
+#include "intro/closing.h"
+#include "intro/key_presses.h"
+#include "intro/messages.h"
+#include "intro/opening_static.h"
+#include "intro/show_state.h"
 #include "music/music_control.h"
-#include "opening_static.h"
-#include "show_state.h"
 
 int16_t frame_index = 0;
 int16_t message_index = 1;
 sweep bottom_sweep = {0, -1};
 sweep top_sweep = {320, 321};
 sweep side_sweep = {0, -1};
-
-const int16_t band_top = static_cast<int16_t>(96 - glyph_height / 2);
 
 namespace {
 void clear_screen_by_columns() {

@@ -6,6 +6,3 @@
 
 // set_video_mode(0x13), then the music.
 void start_graphics();
-
-// The message band: the full-width rows band_top .. band_top + glyph_height - 1.
-extern const int16_t band_top;

@@ -1,4 +1,4 @@
 // The intro as a desktop program. It takes no arguments and ends with status 1.
-#include "intro.h"
+#include "intro/intro.h"
 
 int main() { intro_main(); }

@@ -1,12 +1,12 @@
-#include "messages.h"
+#include "intro/messages.h"
 
 #include <cstring>
 
-#include "assets/messages.h"
+#include "assets/font.h"
+#include "assets/message_lines.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "intro.h"
-#include "show_state.h"
+#include "intro/show_state.h"
 
 namespace {
 constexpr int16_t first_walk_index = 2;
@@ -17,6 +17,8 @@ void set_entry(int entry, uint8_t red, uint8_t green, uint8_t blue) {
   palette[3 * entry + 2] = blue;
 }
 }  // namespace
+
+const int16_t band_top = static_cast<int16_t>(96 - glyph_height / 2);
 
 int16_t line_colour(int16_t k) { return static_cast<int16_t>(k % 2 + 1); }
 

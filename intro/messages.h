@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+// The message band: the full-width rows band_top .. band_top + glyph_height - 1.
+extern const int16_t band_top;
+
 // The colour value a message line is drawn with: 1 at even indices, 2 at odd ones.
 int16_t line_colour(int16_t k);
 

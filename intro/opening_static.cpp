@@ -1,17 +1,17 @@
-#include "opening_static.h"
+#include "intro/opening_static.h"
 
 #include <array>
 #include <cstring>
 
 #include "display/screen.h"
-#include "keyboard.h"
+#include "intro/key_presses.h"
+#include "intro/phase_lengths.h"
 
 namespace {
 uint32_t noise_state = 1;
 
 constexpr int bits_per_value = 15;
 constexpr int16_t unpaced_passes = 50;
-constexpr int tail_steps = 63;
 constexpr int light_entry = 1;
 
 // The eight pixels that one byte of noise gives, lowest bit first.
@@ -77,6 +77,6 @@ void opening_static() {
   colour[0] = colour[1] = colour[2] = 63;
   upload_palette();
   noise_loop();
-  for (int step = 0; step < tail_steps; ++step) dim_and_show(colour);
+  for (int step = 0; step < static_tail_retraces; ++step) dim_and_show(colour);
   if (key_waiting()) read_key();
 }

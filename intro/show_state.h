@@ -2,7 +2,7 @@
 // The driver's state for the whole show.
 #include <cstdint>
 
-#include "sweep.h"
+#include "intro/sweep.h"
 
 extern int16_t frame_index;    // 0..255 within the current cycle
 extern int16_t message_index;  // the walk through the message lines

@@ -1,4 +1,4 @@
-#include "sweep.h"
+#include "intro/sweep.h"
 
 void step(sweep& s) {
   auto next = static_cast<int16_t>(s.current + static_cast<int16_t>(s.current - s.previous));

@@ -1,4 +1,4 @@
-#include "hsc_module.h"
+#include "music/hsc_module.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "music_control.h"
+#include "music/music_control.h"
 
 #include "assets/music_module.h"
-#include "player.h"
+#include "music/player_commands.h"
 
 int16_t music_on = 0;
 const uint8_t* module_address = nullptr;

@@ -1,4 +1,4 @@
-#include "opl_emulator.h"
+#include "platform/opl_emulator.h"
 
 #include <adplug/nemuopl.h>
 

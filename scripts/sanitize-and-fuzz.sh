@@ -16,8 +16,8 @@ echo "== sanitizer build and tests" >&2
 cmake -S . -B build-sanitize -G Ninja -DINTRO_SANITIZE=ON -DINTRO_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-sanitize
-# Tests that need a display, or that are too slow under the sanitizers, carry these labels.
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE 'desktop|slow'
+# The tests that need a display carry the label desktop.
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE desktop
 
 echo "== fuzzing the module check and the player for ${fuzz_seconds} s" >&2
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF \

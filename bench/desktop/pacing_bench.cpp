@@ -1,19 +1,24 @@
 // Ten seconds of the show's frame loop on the desktop machine in a 960x720
 // window: the refresh rate it keeps, how evenly, and the CPU time it takes
 // next to a minimal loop that only presents a 320x200 texture at the same
-// rate in a window of the same size.
+// rate in a window of the same size; and the show program's own CPU time with
+// the renderer SDL picks and with SDL's software renderer.
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench/desktop/minimal_loop.h"
 #include "platform/console.h"
-#include "platform/desktop/minimal_loop.h"
-#include "platform/desktop/window_size.h"
+#include "platform/desktop/desktop_window.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 
@@ -57,14 +62,14 @@ uint8_t colour_table[vga_colour_table_size];
 uint8_t ball_background[4][16 * 16];
 
 void draw_backdrop() {
-  for (int i = 0; i < vga_memory_size; ++i) vga_memory[i] = static_cast<uint8_t>(32 + (i / 320 + i) % 5 * 7);
+  for (int i = 0; i < vga_memory_size; ++i) vga_memory[i] = static_cast<uint8_t>(32 + (i / vga_columns + i) % 5 * 7);
   for (int e = 0; e < 256; ++e)
     for (int c = 0; c < 3; ++c) colour_table[3 * e + c] = static_cast<uint8_t>((e * (c + 1)) % 64);
 }
 
 void ball_rows(int ball, int frame, bool draw) {
-  int x = (frame * (ball + 1) * 3) % (320 - 16);
-  int y = (ball * 50 + frame) % (200 - 16);
+  int x = (frame * (ball + 1) * 3) % (vga_columns - 16);
+  int y = (ball * 50 + frame) % (vga_rows - 16);
   for (int row = 0; row < 16; ++row) {
     uint8_t* screen = &vga_memory[(y + row) * vga_columns + x];
     uint8_t* saved = &ball_background[ball][row * 16];
@@ -108,6 +113,34 @@ figures run_show_loop() {
   return figures_of(returns, cpu);
 }
 
+// The show program itself for a few seconds, with the renderer SDL picks and
+// with SDL's software renderer asked for by name, as a user may: the desktop
+// machine must draw into the window's own pixels in both, at the same cost.
+// The CPU time is the program's, from its start to its end after a stop signal.
+constexpr int show_program_seconds = 8;
+
+double show_program_cpu(const char* render_driver) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (render_driver) setenv("SDL_RENDER_DRIVER", render_driver, 1);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    execl(INTRO_PROGRAM, INTRO_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (child < 0) process_exit(2);
+  sleep(show_program_seconds);
+  kill(child, SIGTERM);
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) {
+    std::fprintf(stderr, "desktop_pacing_bench: the show program did not run and end as it should\n");
+    process_exit(2);
+  }
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double minimal_cpu_before = 0;
 int minimal_frames_done = 0;
 
@@ -137,6 +170,8 @@ void print_row(const char* name, const figures& f) {
 }  // namespace
 
 int main() {
+  double program_default = show_program_cpu(nullptr);
+  double program_software = show_program_cpu("software");
   figures show = run_show_loop();
   figures minimal = run_minimal_loop(false);
   figures minimal_software = run_minimal_loop(true);
@@ -150,6 +185,9 @@ int main() {
   std::printf("\nCPU time of the desktop machine / minimal loop: %.3f (default renderer), "
               "%.3f (software renderer)\n",
               show.cpu_s / minimal.cpu_s, show.cpu_s / minimal_software.cpu_s);
+  std::printf("\nThe show program for %d s: %.3f CPU s with the renderer SDL picks, %.3f with "
+              "SDL_RENDER_DRIVER=software (%.2f x)\n",
+              show_program_seconds, program_default, program_software, program_software / program_default);
   std::fflush(stdout);
   process_exit(0);
 }

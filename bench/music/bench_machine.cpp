@@ -1,4 +1,4 @@
-#include "bench_machine.h"
+#include "bench/music/bench_machine.h"
 
 #include "platform/fm_chip.h"
 

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "assets/music_module.h"
-#include "music/hsc_player.h"
+#include "music/hsc_engine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/desktop/minimal_loop.h"
+#include "bench/desktop/minimal_loop.h"
 #include "platform/opl_emulator.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "assets/music_module.h"
-#include "bench_machine.h"
+#include "bench/music/bench_machine.h"
 #include "music/hsc_module.h"
-#include "music/player.h"
+#include "music/player_commands.h"
 
 namespace {
 constexpr int rate = 48000;

@@ -13,10 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "intro/phase_lengths.h"
+#include "platform/headless/headless.h"
+
 extern char** environ;
 
 namespace {
-constexpr double show_seconds = (3006 + 1) * 359200.0 / 25175000.0;
+constexpr long show_retraces = static_retraces + first_walk_retraces + closing_retraces;
+constexpr double show_seconds =
+    (show_retraces + 1) * double{headless_retrace_numerator} / double{headless_retrace_denominator};
 
 // Runs the recorder with these arguments, its console lines dropped; its
 // status is the show's, 1.

@@ -5,45 +5,49 @@
 #include <numeric>
 #include <vector>
 
-#include "../fm_chip.h"
-#include "../opl_emulator.h"
-#include "../timer_tick.h"
-#include "headless.h"
-#include "sound_clock.h"
-#include "sound_control.h"
+#include "platform/fm_chip.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless_sound.h"
+#include "platform/opl_emulator.h"
+#include "platform/timer_tick.h"
 
 namespace {
-opl_emulator* chip = nullptr;
-timer_tick_handler tick_handler = nullptr;
-int64_t ticks_passed = 0;
-int64_t last_tick_run = 0;
-bool in_tick = false;
-int64_t samples_done = 0;
-std::vector<headless_sound_observer> sound_observers;
-std::vector<headless_chip_write_observer> write_observers;
+// The chip, the timer tick in virtual time, the samples made so far, and who watches them.
+struct sound_state {
+  opl_emulator* chip = nullptr;
+  timer_tick_handler tick_handler = nullptr;
+  int64_t ticks_passed = 0;
+  int64_t last_tick_run = 0;
+  bool in_tick = false;
+  int64_t samples_done = 0;
+  std::vector<headless_sound_observer> sound_observers;
+  std::vector<headless_chip_write_observer> write_observers;
+};
+sound_state state;
 
 opl_emulator* the_chip() {
-  if (!chip) chip = opl_emulator_create(headless_sound_rate);
-  return chip;
+  if (!state.chip) state.chip = opl_emulator_create(headless_sound_rate);
+  return state.chip;
 }
 
 // The tick that a write belongs to, as the chip-write observers see it.
 long write_tick() {
-  if (in_tick || last_tick_run == 0) return static_cast<long>(last_tick_run);
-  return static_cast<long>(last_tick_run + 1);
+  if (state.in_tick || state.last_tick_run == 0) return static_cast<long>(state.last_tick_run);
+  return static_cast<long>(state.last_tick_run + 1);
 }
 
 // Nobody listens without observers: the samples are counted, not made.
 void render_until_sample(int64_t end) {
   constexpr int chunk = 4096;
   static int16_t samples[chunk];
-  while (samples_done < end) {
-    int n = static_cast<int>(std::min<int64_t>(chunk, end - samples_done));
-    if (!sound_observers.empty()) {
+  while (state.samples_done < end) {
+    int n = static_cast<int>(std::min<int64_t>(chunk, end - state.samples_done));
+    if (!state.sound_observers.empty()) {
       opl_emulator_render(the_chip(), samples, n);
-      for (auto& observer : sound_observers) observer(samples, n);
+      for (auto& observer : state.sound_observers) observer(samples, n);
     }
-    samples_done += n;
+    state.samples_done += n;
   }
 }
 
@@ -62,12 +66,12 @@ constexpr int64_t retrace_reduction = std::gcd(headless_retrace_numerator, headl
 
 void run_tick(int64_t k) {
   render_until_sample(timer_tick_first_sample(k, headless_sound_rate));
-  ticks_passed = k;
-  if (!tick_handler) return;
-  last_tick_run = k;
-  in_tick = true;
-  tick_handler();
-  in_tick = false;
+  state.ticks_passed = k;
+  if (!state.tick_handler) return;
+  state.last_tick_run = k;
+  state.in_tick = true;
+  state.tick_handler();
+  state.in_tick = false;
 }
 }  // namespace
 
@@ -78,18 +82,18 @@ bool fm_chip_detect() {
 
 void fm_chip_write(uint8_t reg, uint8_t value) {
   opl_emulator_write(the_chip(), reg, value);
-  for (auto& observer : write_observers) observer(write_tick(), reg, value);
+  for (auto& observer : state.write_observers) observer(write_tick(), reg, value);
 }
 
-void timer_tick_attach(timer_tick_handler handler) { tick_handler = handler; }
-void timer_tick_detach() { tick_handler = nullptr; }
+void timer_tick_attach(timer_tick_handler handler) { state.tick_handler = handler; }
+void timer_tick_detach() { state.tick_handler = nullptr; }
 
 void headless_on_sound(headless_sound_observer observer) {
-  sound_observers.push_back(std::move(observer));
+  state.sound_observers.push_back(std::move(observer));
 }
 
 void headless_on_chip_write(headless_chip_write_observer observer) {
-  write_observers.push_back(std::move(observer));
+  state.write_observers.push_back(std::move(observer));
 }
 
 virtual_moment headless_retrace_moment(long n) {
@@ -101,11 +105,9 @@ virtual_moment headless_tick_moment(long k) {
   return {k * timer_tick_period_numerator, timer_tick_period_denominator};
 }
 
-long headless_ticks_passed() { return static_cast<long>(ticks_passed); }
-
 void headless_sound_run_until(virtual_moment moment) {
-  while (before(headless_tick_moment(static_cast<long>(ticks_passed + 1)), moment))
-    run_tick(ticks_passed + 1);
+  while (before(headless_tick_moment(static_cast<long>(state.ticks_passed + 1)), moment))
+    run_tick(state.ticks_passed + 1);
   render_until_sample(first_sample_at(moment));
 }
 

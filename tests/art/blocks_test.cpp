@@ -3,7 +3,7 @@
 #include <set>
 
 #include "assets/font.h"
-#include "assets/picture.h"
+#include "assets/picture_block.h"
 
 namespace {
 bool picture_may_use(int index) {
@@ -24,7 +24,9 @@ TEST(BuiltBlocks, PictureKeepsWhatTheShowReliesOn) {
       uint8_t index = pixels[y * 320 + x];
       used.insert(index);
       ASSERT_TRUE(picture_may_use(index)) << "pixel (" << x << ", " << y << ") is " << int(index);
-      if (y >= 88 && y <= 103) ASSERT_EQ(index, 32) << "pixel (" << x << ", " << y << ") in the band";
+      if (y >= 88 && y <= 103) {
+        ASSERT_EQ(index, 32) << "pixel (" << x << ", " << y << ") in the band";
+      }
     }
   }
   EXPECT_EQ(used.size(), 6u);

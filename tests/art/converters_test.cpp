@@ -4,10 +4,10 @@
 #include <functional>
 #include <vector>
 
-#include "art_fixture.h"
-#include "assets/picture.h"
-#include "settings.h"
-#include "indexed_png.h"
+#include "assets/picture_block.h"
+#include "assets/settings.h"
+#include "tests/art/art_fixture.h"
+#include "tools/picture_converter/indexed_png.h"
 
 using namespace art_test;
 namespace fs = std::filesystem;
@@ -159,8 +159,12 @@ TEST(PictureConverter, TheBuiltNumberIsTheOnlyDifferenceBetweenTwoNumbers) {
     bool same = std::equal(other.begin() + 768 + y * 320, other.begin() + 768 + (y + 1) * 320,
                            configured.begin() + 768 + y * 320);
     bool number_row = y >= 157 && y <= 177;
-    if (number_row && y >= 160 && y <= 172) EXPECT_FALSE(same) << "row " << y << " kept the old number";
-    if (!number_row) EXPECT_TRUE(same) << "row " << y << " changed with the number";
+    if (number_row && y >= 160 && y <= 172) {
+      EXPECT_FALSE(same) << "row " << y << " kept the old number";
+    }
+    if (!number_row) {
+      EXPECT_TRUE(same) << "row " << y << " changed with the number";
+    }
   }
   EXPECT_TRUE(std::equal(other.begin(), other.begin() + 768, configured.begin()));
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "art_fixture.h"
 #include "assets/font.h"
 #include "assets/music_module.h"
-#include "assets/picture.h"
+#include "assets/picture_block.h"
+#include "tests/art/art_fixture.h"
 
 using namespace art_test;
 namespace fs = std::filesystem;

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop/colour_map.h"
-#include "platform/desktop/frame_changes.h"
-#include "platform/desktop/key_codes.h"
-#include "platform/desktop/letterbox.h"
-#include "platform/desktop/retrace_clock.h"
-#include "platform/desktop/sharp_scaler.h"
+#include "platform/desktop/rules/colour_map.h"
+#include "platform/desktop/rules/frame_changes.h"
+#include "platform/desktop/rules/key_codes.h"
+#include "platform/desktop/rules/letterbox.h"
+#include "platform/desktop/rules/retrace_clock.h"
+#include "platform/desktop/rules/sharp_scaler.h"
 
 TEST(ColourMap, SixBitIntensitiesSpanTheFullEightBitRange) {
   EXPECT_EQ(eight_bit_intensity(0), 0);
@@ -235,4 +235,28 @@ TEST(FrameChanges, RowsChangeWithTheirIndicesOrTheColoursTheyUse) {
   EXPECT_EQ(changed_list().size(), 200u);
   forget_shown_frame(shown);
   EXPECT_EQ(changed_list().size(), 200u);
+}
+
+TEST(FrameChanges, ADrawThatFailsOnceIsMadeGoodByDrawingEverythingNextTime) {
+  window_pixels pixels;
+  std::vector<uint8_t> memory(64000, 0);
+  uint32_t colours[256] = {};
+  uint8_t changed[200];
+  bool whole = false;
+  ASSERT_TRUE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+  EXPECT_TRUE(whole) << "a new window is drawn whole";
+  note_window_drawn(pixels, true);
+  EXPECT_FALSE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+
+  memory[30 * 320] = 5;
+  ASSERT_TRUE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+  EXPECT_FALSE(whole);
+  EXPECT_TRUE(changed[30]);
+  note_window_drawn(pixels, false);  // the draw of row 30 failed
+
+  // The same picture again: row 30 is still to be drawn, and nothing else is known either.
+  ASSERT_TRUE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+  EXPECT_TRUE(whole);
+  note_window_drawn(pixels, true);
+  EXPECT_FALSE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
 }

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "assets/music_module.h"
-#include "test_module.h"
+#include "tests/music/module_builder.h"
 
 namespace {
 
-TEST(module_check, refuses_sizes_that_are_not_a_whole_number_of_patterns) {
+TEST(ModuleCheck, RefusesSizesThatAreNotAWholeNumberOfPatterns) {
   struct { size_t size; const char* fault; } cases[] = {
       {0, "size 0 is not 1587 + 1152 x patterns"},
       {1586, "size 1586 is not 1587 + 1152 x patterns"},
@@ -26,7 +26,7 @@ TEST(module_check, refuses_sizes_that_are_not_a_whole_number_of_patterns) {
 }
 
 // Each case lists order entries by position; the others hold `rest`.
-TEST(module_check, follows_the_order_list_as_play_does) {
+TEST(ModuleCheck, FollowsTheOrderListAsPlayDoes) {
   struct {
     int patterns;
     std::vector<std::pair<int, uint8_t>> entries;
@@ -60,7 +60,7 @@ TEST(module_check, follows_the_order_list_as_play_does) {
   }
 }
 
-TEST(module_check, takes_the_compiled_in_song) {
+TEST(ModuleCheck, TakesTheCompiledInSong) {
   EXPECT_EQ(hsc_module_fault(music_module, music_module_size), nullptr);
 }
 

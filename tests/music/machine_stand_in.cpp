@@ -1,4 +1,4 @@
-#include "machine_stand_in.h"
+#include "tests/music/machine_stand_in.h"
 
 #include "platform/fm_chip.h"
 

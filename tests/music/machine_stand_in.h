@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/timer_tick.h"
-#include "test_module.h"
+#include "tests/music/module_builder.h"
 
 namespace stand_in {
 extern bool chip_present;

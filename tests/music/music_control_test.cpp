@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "assets/music_module.h"
-#include "player_stand_in.h"
+#include "tests/music/player_stand_in.h"
 
 namespace {
 
 using calls = std::vector<std::string>;
 
-struct music_control : ::testing::Test {
-  music_control() {
+struct MusicControl : ::testing::Test {
+  MusicControl() {
     music_on = 0;
     stand_in_player::calls.clear();
   }
 };
 
-TEST_F(music_control, without_a_chip_nothing_but_detect_reaches_the_player) {
+TEST_F(MusicControl, WithoutAChipNothingButDetectReachesThePlayer) {
   stand_in_player::chip_found = false;
   music_start();
   EXPECT_EQ(music_on, 0);
@@ -27,7 +27,7 @@ TEST_F(music_control, without_a_chip_nothing_but_detect_reaches_the_player) {
   EXPECT_EQ(stand_in_player::calls, calls{"detect 0"});
 }
 
-TEST_F(music_control, with_a_chip_plays_the_module_and_stops_once) {
+TEST_F(MusicControl, WithAChipPlaysTheModuleAndStopsOnce) {
   stand_in_player::chip_found = true;
   music_start();
   EXPECT_EQ(music_on, 1);

@@ -1,7 +1,7 @@
 // A stand-in player that records the commands music control gives it.
-#include "player_stand_in.h"
+#include "tests/music/player_stand_in.h"
 
-#include "music/player.h"
+#include "music/player_commands.h"
 
 namespace stand_in_player {
 bool chip_found = false;

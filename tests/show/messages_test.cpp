@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/messages.h"
+#include "assets/message_lines.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "intro/intro.h"
 #include "intro/messages.h"
 #include "intro/show_state.h"
 

@@ -9,9 +9,10 @@
 
 #include "display/screen.h"
 #include "intro/opening_static.h"
+#include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
-#include "tests/child_checks.h"
 #include "platform/keyboard.h"
+#include "tests/child_checks.h"
 
 namespace {
 [[noreturn]] void passed() {
@@ -116,11 +117,11 @@ void run_static_case(const static_case& c) {
 
 TEST_F(OpeningStaticDeathTest, RunsAndKeys) {
   const static_case cases[] = {
-      {"no key", {}, 126, 113, false},
-      {"a key waiting at the start", {0}, 63, 0, false},
-      {"a key during the fade, at level 53", {10}, 10 + 63, 60, false},
-      {"a key during the tail", {100}, 126, 113, false},
-      {"two keys at the start", {0, 0}, 63, 0, true},
+      {"no key", {}, static_retraces, 113, false},
+      {"a key waiting at the start", {0}, static_tail_retraces, 0, false},
+      {"a key during the fade, at level 53", {10}, 10 + static_tail_retraces, 60, false},
+      {"a key during the tail", {100}, static_retraces, 113, false},
+      {"two keys at the start", {0, 0}, static_tail_retraces, 0, true},
   };
   for (const static_case& c : cases)
     EXPECT_EXIT(run_static_case(c), testing::ExitedWithCode(0), "checked") << c.name;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "assets/picture.h"
+#include "assets/picture_block.h"
 #include "display/picture.h"
 #include "display/screen.h"
 #include "platform/headless/headless.h"

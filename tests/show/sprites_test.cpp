@@ -122,6 +122,31 @@ TEST_F(SmGraphicsPut, AZeroSizedImageRecordsItsPositionAndDrawsNothing) {
   EXPECT_EQ(screen_copy(), background());
 }
 
+// Rows copied outside the screen would land outside the frame buffer, and a
+// larger image than the slot's first outside its save buffer.
+TEST_F(SmGraphicsPut, RectanglesOffTheScreenAndImagesLargerThanTheSlotsFirstAreRefused) {
+  const int16_t off_screen[][2] = {{-1, 10}, {318, 10}, {10, -1}, {10, 199}, {318, 199},
+                                   {-32768, -32768}, {32767, 5}};
+  for (auto& p : off_screen) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(sm_graphics_put(p[0], p[1], 19, small_image), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(sprite_slots[19], nullptr) << "at " << p[0] << ", " << p[1];
+    ASSERT_EQ(screen_copy(), background()) << "at " << p[0] << ", " << p[1];
+  }
+
+  const uint8_t wider[] = {4, 1, 1, 2, 3, 4};
+  const uint8_t taller[] = {1, 3, 1, 2, 3};
+  sm_graphics_put(316, 197, 20, small_image);  // in the corner, touching both edges
+  std::vector<uint8_t> placed = screen_copy();
+  std::vector<uint8_t> saved(sprite_slots[20], sprite_slots[20] + 5 + 3 * 2);
+  for (const uint8_t* image : {wider, taller}) {
+    EXPECT_EQ(sm_graphics_put(100, 100, 20, image), 0);
+    EXPECT_EQ(screen_copy(), placed);
+    EXPECT_EQ(std::vector<uint8_t>(sprite_slots[20], sprite_slots[20] + saved.size()), saved);
+  }
+}
+
 TEST_F(SmGraphicsPut, AFailedAllocationIsReportedAndTriedAgainNextCall) {
   headless_fail_allocations(1);
   testing::internal::CaptureStdout();

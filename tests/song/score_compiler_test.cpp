@@ -102,9 +102,9 @@ const bad_score bad_scores[] = {
 
 void PrintTo(const bad_score& bad, std::ostream* out) { *out << bad.name; }
 
-class song_score : public testing::TestWithParam<bad_score> {};
+class SongScore : public testing::TestWithParam<bad_score> {};
 
-TEST(song_score_compiler, compiles_the_real_score) {
+TEST(ScoreCompiler, CompilesTheRealScore) {
   fs::path work = fs::path(SONG_TEST_WORK) / "real";
   run_result result = compile(read_file(SONG_SCORE), work);
   EXPECT_EQ(result.status, 0) << result.errors;
@@ -112,7 +112,7 @@ TEST(song_score_compiler, compiles_the_real_score) {
   EXPECT_TRUE(fs::exists(work / "out.cpp"));
 }
 
-TEST_P(song_score, is_refused_naming_the_fault_and_writes_nothing) {
+TEST_P(SongScore, IsRefusedNamingTheFaultAndWritesNothing) {
   const bad_score& bad = GetParam();
   fs::path work = fs::path(SONG_TEST_WORK) / bad.name;
   run_result result = compile(bad.edit(read_file(SONG_SCORE)), work);
@@ -127,6 +127,6 @@ TEST_P(song_score, is_refused_naming_the_fault_and_writes_nothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(bad_scores, song_score, testing::ValuesIn(bad_scores),
+INSTANTIATE_TEST_SUITE_P(BadScores, SongScore, testing::ValuesIn(bad_scores),
                          [](const testing::TestParamInfo<bad_score>& info) { return std::string(info.param.name); });
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/timer_tick.h"
-#include "test_module.h"
-#include "tool_runs.h"
+#include "tests/sound/held_note_module.h"
+#include "tests/sound/tool_runs.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,9 @@ TEST(HscRender, LogNumbersTheStartsWritesTheTicksAndTheStop) {
   std::vector<int> per_tick(7, 0);
   for (size_t i = 0; i < lines.size(); ++i) {
     ASSERT_LE(lines[i].tick, 6) << "no tick after the fifth runs";
-    if (i > 0) ASSERT_LE(lines[i - 1].tick, lines[i].tick) << "line " << i;
+    if (i > 0) {
+      ASSERT_LE(lines[i - 1].tick, lines[i].tick) << "line " << i;
+    }
     ++per_tick[lines[i].tick];
   }
   EXPECT_GT(per_tick[1], 0) << "row 0 is played at tick 1";

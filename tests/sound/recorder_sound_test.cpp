@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/timer_tick.h"
-#include "tool_runs.h"
+#include "tests/sound/tool_runs.h"
 
 namespace fs = std::filesystem;
 

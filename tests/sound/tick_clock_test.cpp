@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/headless/sound_control.h"
+#include "platform/headless/headless_sound.h"
 #include "platform/timer_tick.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tool_runs.h"
+#include "tests/sound/tool_runs.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

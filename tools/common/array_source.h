@@ -8,3 +8,9 @@
 bool write_array_source(const std::string& path, const std::string& header, const std::string& name,
                         const std::string& size_name, const uint8_t* bytes, int size,
                         std::string& error);
+
+// The same for a block whose size is its contents' own: writes
+// `const uint8_t <name>[]` and `const size_t <name>_size`, its length.
+bool write_sized_array_source(const std::string& path, const std::string& header,
+                              const std::string& name, const uint8_t* bytes, int size,
+                              std::string& error);

@@ -1,4 +1,4 @@
-#include "text_lines.h"
+#include "tools/common/text_lines.h"
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;

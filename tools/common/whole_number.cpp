@@ -1,4 +1,4 @@
-#include "whole_number.h"
+#include "tools/common/whole_number.h"
 
 bool parse_whole_number(std::string_view text, long& value, std::size_t max_digits) {
   if (text.empty() || text.size() > max_digits) return false;

@@ -1,10 +1,10 @@
-#include "font_sheet.h"
+#include "tools/font_converter/font_sheet.h"
 
 #include <cstring>
 #include <vector>
 
 #include "assets/font.h"
-#include "text_lines.h"
+#include "tools/common/text_lines.h"
 
 namespace {
 constexpr int alphabet_length = sizeof(alphabet) - 1;

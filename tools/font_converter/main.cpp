@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "array_source.h"
 #include "assets/font.h"
-#include "font_sheet.h"
+#include "tools/common/array_source.h"
+#include "tools/font_converter/font_sheet.h"
 
 namespace {
 int fail(const std::string& message) {

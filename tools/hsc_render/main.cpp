@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "module_file.h"
-#include "music/player.h"
-#include "platform/headless/sound_control.h"
-#include "render_options.h"
-#include "tools/intro_record/sound_outputs.h"
+#include "music/player_commands.h"
+#include "platform/headless/headless_sound.h"
+#include "tools/common/sound_outputs.h"
+#include "tools/hsc_render/module_file.h"
+#include "tools/hsc_render/render_options.h"
 
 namespace {
 bool earlier(virtual_moment a, virtual_moment b) {

@@ -1,4 +1,4 @@
-#include "module_file.h"
+#include "tools/hsc_render/module_file.h"
 
 #include <cerrno>
 #include <cstdio>

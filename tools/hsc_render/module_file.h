@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "music/hsc_module.h"
+
 // 128 patterns, as many as the order list can name.
-inline constexpr size_t largest_module_size = 1587 + 128 * 1152;
+inline constexpr size_t largest_module_size = hsc_header_size + hsc_pattern_limit * hsc_pattern_size;
 
 // Fills `bytes` with the file's contents when they can be played as a module;
 // otherwise `problem` names what is wrong and false is returned.

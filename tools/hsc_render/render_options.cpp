@@ -1,10 +1,11 @@
-#include "render_options.h"
+#include "tools/hsc_render/render_options.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "whole_number.h"
+#include "tools/common/option_error.h"
+#include "tools/common/whole_number.h"
 
 namespace {
 const char usage[] =
@@ -46,10 +47,7 @@ bool parse_seconds(std::string_view text, int64_t& numerator, int64_t& denominat
   return numerator > 0 && numerator <= longest_seconds * denominator;
 }
 
-bool fail(const char* what, const char* value) {
-  std::fprintf(stderr, "hsc-render: %s: %s (see --help)\n", what, value);
-  return false;
-}
+bool fail(const char* what, const char* value) { return option_error("hsc-render", what, value); }
 }  // namespace
 
 bool parse_render_options(int argc, char** argv, render_options& options) {

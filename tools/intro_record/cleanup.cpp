@@ -1,4 +1,4 @@
-#include "cleanup.h"
+#include "tools/intro_record/cleanup.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "progress.h"
+#include "tools/intro_record/progress.h"
 
 namespace {
 std::vector<std::function<void()>> undos;

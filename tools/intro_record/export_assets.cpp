@@ -1,4 +1,4 @@
-#include "export_assets.h"
+#include "tools/intro_record/export_assets.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "assets/font.h"
 #include "assets/music_module.h"
-#include "assets/picture.h"
-#include "output_file.h"
+#include "assets/picture_block.h"
+#include "tools/common/output_file.h"
 
 namespace {
 struct exported_block {
@@ -19,7 +19,7 @@ struct exported_block {
 const exported_block blocks[] = {
     {"picture_block.bin", picture_block, sizeof picture_block},
     {"font_block.bin", font_block, sizeof font_block},
-    {"music_module.hsc", music_module, sizeof music_module},
+    {"music_module.hsc", music_module, music_module_size},
 };
 constexpr int block_count = sizeof blocks / sizeof blocks[0];
 }  // namespace

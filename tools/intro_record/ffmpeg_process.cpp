@@ -1,4 +1,4 @@
-#include "ffmpeg_process.h"
+#include "tools/intro_record/ffmpeg_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cleanup.h"
+#include "tools/intro_record/cleanup.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "frame_image.h"
+#include "tools/intro_record/frame_image.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,20 +6,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cleanup.h"
-#include "export_assets.h"
 #include "intro/intro.h"
-#include "options.h"
-#include "output_file.h"
-#include "picture_outputs.h"
-#include "progress.h"
-#include "sound_outputs.h"
+#include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
+#include "tools/common/output_file.h"
+#include "tools/common/sound_outputs.h"
+#include "tools/intro_record/cleanup.h"
+#include "tools/intro_record/export_assets.h"
+#include "tools/intro_record/options.h"
+#include "tools/intro_record/picture_outputs.h"
+#include "tools/intro_record/progress.h"
 
 namespace {
-// The first walk through the message lines ends 2816 frames after the static's
-// 126 retraces.
-constexpr long default_key_retrace = 126 + 2816;
+constexpr long default_key_retrace = static_retraces + first_walk_retraces;
 
 output_file trace;
 

@@ -1,11 +1,12 @@
-#include "options.h"
+#include "tools/intro_record/options.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "whole_number.h"
+#include "tools/common/option_error.h"
+#include "tools/common/whole_number.h"
 
 namespace {
 const char usage[] =
@@ -59,10 +60,7 @@ bool parse_key_list(std::string_view list, std::vector<long>& keys) {
   }
 }
 
-bool fail(const char* what, const char* value) {
-  std::fprintf(stderr, "intro-record: %s: %s (see --help)\n", what, value);
-  return false;
-}
+bool fail(const char* what, const char* value) { return option_error("intro-record", what, value); }
 }  // namespace
 
 bool parse_record_options(int argc, char** argv, record_options& options) {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_options.h"
+#include "tools/intro_record/picture_options.h"
 
 struct record_options {
   std::vector<long> keys;  // each: a key press right after this retrace

@@ -1,18 +1,15 @@
-#include "picture_options.h"
+#include "tools/intro_record/picture_options.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "progress.h"
-#include "video_encoding.h"
+#include "tools/common/option_error.h"
+#include "tools/intro_record/video_encoding.h"
 
 namespace {
-bool fail(const char* what, const char* value) {
-  report_problem("%s: %s (see --help)", what, value);
-  return false;
-}
+bool fail(const char* what, const char* value) { return option_error("intro-record", what, value); }
 
 bool parse_factor(std::string_view text, int& factor) {
   if (text.size() != 1 || text[0] < '1' || text[0] > '8') return false;

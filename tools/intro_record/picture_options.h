@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame_image.h"
+#include "tools/intro_record/frame_image.h"
 
 struct snapshot_request {
   long retrace;  // the frame as the n-th retrace wait sees it, n from 1

@@ -1,9 +1,9 @@
-#include "picture_outputs.h"
+#include "tools/intro_record/picture_outputs.h"
 
-#include "cleanup.h"
-#include "png_frames.h"
-#include "snapshots.h"
-#include "video_output.h"
+#include "tools/intro_record/cleanup.h"
+#include "tools/intro_record/png_frames.h"
+#include "tools/intro_record/snapshots.h"
+#include "tools/intro_record/video_output.h"
 
 bool start_picture_outputs(const picture_options& options) {
   if (!check_picture_options(options)) return false;

@@ -1,4 +1,4 @@
-#include "png_frames.h"
+#include "tools/intro_record/png_frames.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cleanup.h"
 #include "platform/headless/headless.h"
-#include "progress.h"
 #include "platform/vga.h"
-#include "png_image.h"
+#include "tools/intro_record/cleanup.h"
+#include "tools/intro_record/png_image.h"
+#include "tools/intro_record/progress.h"
 
 namespace {
 std::string final_directory;

@@ -1,7 +1,7 @@
 #pragma once
 // --png-dir: every retrace's frame, and the frame at the end, as PNG files in
 // a directory that appears only once all of them are written.
-#include "picture_options.h"
+#include "tools/intro_record/picture_options.h"
 
 // Checks the directory and starts writing into a temporary one beside it. On
 // failure prints one line saying why and returns false.

@@ -1,4 +1,4 @@
-#include "png_image.h"
+#include "tools/intro_record/png_image.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "output_file.h"
+#include "tools/common/output_file.h"
 
 namespace {
 // libpng reports errors by longjmp; the setjmp sits in the one function that

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frame_image.h"
+#include "tools/intro_record/frame_image.h"
 
 // Writes the frame at this scale to an open file; false on a write error.
 bool write_frame_png(std::FILE* file, const uint8_t* memory, const uint8_t* colours,

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "tools/intro_record/progress.h"
 
 #include <unistd.h>
 
@@ -8,16 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "cleanup.h"
+#include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
+#include "tools/intro_record/cleanup.h"
 
 namespace {
-// The opening static's retrace waits: 63 while its noise fades, cut short by
-// a key, then always 63 more for its tail. The closing fades in 64.
-constexpr long static_fade_retraces = 63;
-constexpr long static_tail_retraces = 63;
-constexpr long closing_retraces = 64;
-
 using wall_clock = std::chrono::steady_clock;
 wall_clock::time_point started;
 wall_clock::time_point last_shown;
@@ -65,7 +60,7 @@ void show(long n) {
 long expected_show_retraces(std::vector<long> keys) {
   std::sort(keys.begin(), keys.end());
   if (keys.empty()) return 0;
-  long static_end = std::min(keys[0], static_fade_retraces) + static_tail_retraces;
+  long static_end = std::min(keys[0], long{static_fade_retraces}) + static_tail_retraces;
   size_t ending = keys[0] <= static_end ? 1 : 0;  // the static took the first key
   if (ending >= keys.size()) return 0;
   return std::max(keys[ending], static_end) + closing_retraces;

@@ -1,15 +1,15 @@
-#include "snapshots.h"
+#include "tools/intro_record/snapshots.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 
-#include "cleanup.h"
-#include "output_file.h"
 #include "platform/headless/headless.h"
-#include "progress.h"
-#include "png_image.h"
+#include "tools/common/output_file.h"
+#include "tools/intro_record/cleanup.h"
+#include "tools/intro_record/png_image.h"
+#include "tools/intro_record/progress.h"
 
 namespace {
 struct snapshot {

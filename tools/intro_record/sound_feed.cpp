@@ -1,4 +1,4 @@
-#include "sound_feed.h"
+#include "tools/intro_record/sound_feed.h"
 
 #include <algorithm>
 

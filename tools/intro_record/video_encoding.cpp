@@ -1,10 +1,10 @@
-#include "video_encoding.h"
+#include "tools/intro_record/video_encoding.h"
 
 #include <cctype>
 #include <numeric>
 
-#include "ffmpeg_process.h"
 #include "platform/headless/headless.h"
+#include "tools/intro_record/ffmpeg_process.h"
 
 namespace {
 std::string lower_case(std::string text) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_image.h"
+#include "tools/intro_record/frame_image.h"
 
 enum class video_container { mp4, matroska, webm };
 

@@ -1,4 +1,4 @@
-#include "video_output.h"
+#include "tools/intro_record/video_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cleanup.h"
-#include "ffmpeg_process.h"
 #include "platform/headless/headless.h"
-#include "progress.h"
 #include "platform/vga.h"
-#include "sound_feed.h"
-#include "video_encoding.h"
+#include "tools/intro_record/cleanup.h"
+#include "tools/intro_record/ffmpeg_process.h"
+#include "tools/intro_record/progress.h"
+#include "tools/intro_record/sound_feed.h"
+#include "tools/intro_record/video_encoding.h"
 
 namespace {
 // The machine hands the sound over before each retrace, so the sound of a

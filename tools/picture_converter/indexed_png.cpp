@@ -1,4 +1,4 @@
-#include "indexed_png.h"
+#include "tools/picture_converter/indexed_png.h"
 
 #include <png.h>
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "array_source.h"
-#include "assets/picture.h"
-#include "indexed_png.h"
-#include "number_glyphs.h"
-#include "title_facts.h"
+#include "assets/picture_block.h"
+#include "tools/common/array_source.h"
+#include "tools/picture_converter/indexed_png.h"
+#include "tools/picture_converter/number_glyphs.h"
+#include "tools/picture_converter/title_facts.h"
 
 namespace {
 int fail(const std::string& message) {
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
   static uint8_t block[picture_block_size];
   fill_block(image, block);
-  if (!write_array_source(argv[4], "assets/picture.h", "picture_block", "picture_block_size", block,
+  if (!write_array_source(argv[4], "assets/picture_block.h", "picture_block", "picture_block_size", block,
                           picture_block_size, error))
     return fail(error);
   return 0;

@@ -1,10 +1,10 @@
-#include "number_glyphs.h"
+#include "tools/picture_converter/number_glyphs.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "text_lines.h"
-#include "title_facts.h"
+#include "tools/common/text_lines.h"
+#include "tools/picture_converter/title_facts.h"
 
 namespace {
 const char needed[] = "0123456789() -";

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "indexed_png.h"
+#include "tools/picture_converter/indexed_png.h"
 
 // The characters of the dial-in number as small coloured pictures, read from
 // text art: "colour C INDEX" lines name the symbols, then one "glyph C" block

@@ -1,4 +1,4 @@
-#include "title_facts.h"
+#include "tools/picture_converter/title_facts.h"
 
 #include <algorithm>
 

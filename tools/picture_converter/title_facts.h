@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "indexed_png.h"
+#include "tools/picture_converter/indexed_png.h"
 
 // What the rest of the show relies on in the title picture, and where its
 // parts lie. Each check returns false with `error` naming the offending

@@ -1,4 +1,4 @@
-#include "diagnostics.h"
+#include "tools/score_compiler/diagnostics.h"
 
 #include <cstdio>
 

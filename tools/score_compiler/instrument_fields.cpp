@@ -1,6 +1,6 @@
-#include "instrument_fields.h"
+#include "tools/score_compiler/instrument_fields.h"
 
-#include "score_words.h"
+#include "tools/score_compiler/score_words.h"
 
 namespace {
 struct number_field {

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "module_bytes.h"
-#include "output_files.h"
-#include "pass_walk.h"
-#include "score_parser.h"
-#include "song_facts.h"
+#include "tools/score_compiler/module_bytes.h"
+#include "tools/score_compiler/output_files.h"
+#include "tools/score_compiler/pass_walk.h"
+#include "tools/score_compiler/score_parser.h"
+#include "tools/score_compiler/song_facts.h"
 
 namespace {
 constexpr long largest_score = 4 * 1024 * 1024;

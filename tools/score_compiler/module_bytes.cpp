@@ -1,4 +1,4 @@
-#include "module_bytes.h"
+#include "tools/score_compiler/module_bytes.h"
 
 #include <string>
 
@@ -31,7 +31,7 @@ bool build_module(const score& song, std::vector<uint8_t>& module, diagnostics& 
     for (int row = 0; row < pattern_rows; ++row)
       for (int channel = 0; channel < channel_count; ++channel) {
         const score_event& event = song.patterns[p].rows[row][channel];
-        int at = patterns_offset + p * pattern_size + row * channel_count * 2 + channel * 2;
+        int at = patterns_offset + p * pattern_size + row * int{hsc_row_size} + channel * int{hsc_event_size};
         module[at] = event.note;
         module[at + 1] = event.effect;
       }

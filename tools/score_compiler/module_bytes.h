@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "diagnostics.h"
-#include "score.h"
+#include "tools/score_compiler/diagnostics.h"
+#include "tools/score_compiler/score.h"
 
-inline constexpr int order_offset = instrument_count * instrument_record_size;
-inline constexpr int patterns_offset = order_offset + order_length;
+inline constexpr int order_offset = int{hsc_order_offset};
+inline constexpr int patterns_offset = int{hsc_header_size};
 
 // The number of patterns when they are numbered 0 to N-1 without a gap;
 // otherwise -1, with a complaint.

@@ -1,4 +1,4 @@
-#include "pass_walk.h"
+#include "tools/score_compiler/pass_walk.h"
 
 #include <string>
 

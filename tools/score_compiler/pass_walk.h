@@ -5,8 +5,8 @@
 // position 0.
 #include <vector>
 
-#include "diagnostics.h"
-#include "score.h"
+#include "tools/score_compiler/diagnostics.h"
+#include "tools/score_compiler/score.h"
 
 struct position_visit {
   int position = 0;

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-inline constexpr int instrument_count = 128;
-inline constexpr int instrument_record_size = 12;
-inline constexpr int order_length = 51;
-inline constexpr int pattern_rows = 64;
-inline constexpr int channel_count = 9;
-inline constexpr int pattern_size = pattern_rows * channel_count * 2;
-inline constexpr int pattern_limit = 128;
+#include "music/hsc_module.h"
+
+// The module's layout, in the int the compiler counts in.
+inline constexpr int instrument_count = int{hsc_instrument_count};
+inline constexpr int instrument_record_size = int{hsc_instrument_size};
+inline constexpr int order_length = int{hsc_order_length};
+inline constexpr int pattern_rows = int{hsc_pattern_rows};
+inline constexpr int channel_count = hsc_channels;
+inline constexpr int pattern_size = int{hsc_pattern_size};
+inline constexpr int pattern_limit = int{hsc_pattern_limit};
 
 inline constexpr uint8_t key_off_note = 0x7F;
 inline constexpr uint8_t instrument_change_note = 0x80;

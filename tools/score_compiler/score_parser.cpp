@@ -1,10 +1,10 @@
-#include "score_parser.h"
+#include "tools/score_compiler/score_parser.h"
 
 #include <optional>
 #include <sstream>
 
-#include "instrument_fields.h"
-#include "score_words.h"
+#include "tools/score_compiler/instrument_fields.h"
+#include "tools/score_compiler/score_words.h"
 
 namespace {
 enum class section { none, instrument, order, pattern };

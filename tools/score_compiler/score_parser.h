@@ -3,8 +3,8 @@
 // score file) into instrument records, an order list and patterns.
 #include <string>
 
-#include "diagnostics.h"
-#include "score.h"
+#include "tools/score_compiler/diagnostics.h"
+#include "tools/score_compiler/score.h"
 
 // Returns false, with at least one complaint, when the text is not a score.
 bool parse_score(const std::string& text, score& result, diagnostics& problems);

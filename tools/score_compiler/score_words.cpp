@@ -1,8 +1,8 @@
-#include "score_words.h"
+#include "tools/score_compiler/score_words.h"
 
 #include <cctype>
 
-#include "score.h"
+#include "tools/score_compiler/score.h"
 
 namespace {
 bool all_digits(const std::string& text) {

@@ -1,4 +1,4 @@
-#include "song_facts.h"
+#include "tools/score_compiler/song_facts.h"
 
 #include <cstdio>
 #include <string>

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "diagnostics.h"
-#include "pass_walk.h"
-#include "score.h"
+#include "tools/score_compiler/diagnostics.h"
+#include "tools/score_compiler/pass_walk.h"
+#include "tools/score_compiler/score.h"
 
 inline constexpr int song_patterns = 11;
 inline constexpr int song_bytes = 14259;

@@ -1,6 +1,0 @@
-#include "keyboard.h"
-
-#include "platform/keyboard.h"
-
-bool key_waiting() { return bios_key_waiting(); }
-uint16_t read_key() { return bios_read_key(); }

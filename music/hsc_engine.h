@@ -1,0 +1,54 @@
+#pragma once
+// Playback of an HSC module on an OPL2 chip, one timer tick at a time. The
+// engine knows no machine: every register write goes through the function it
+// is given, so the same engine drives a real chip, an emulator or a recorder.
+#include <cstdint>
+
+#include "music/hsc_module.h"
+
+using hsc_chip_write = void (*)(uint8_t reg, uint8_t value);
+
+struct hsc_channel {
+  int16_t instrument;      // -1 before the first load
+  uint16_t frequency;      // F-number bits 0-9, block bits 10-12, key-on bit 13
+  uint8_t fine_tune;       // 0-15, added to the low byte at every frequency write
+  uint8_t carrier_level;   // level bytes in the module's coding
+  uint8_t modulator_level;
+  bool frequency_due;      // the chip's frequency registers are out of date
+  bool carrier_level_due;
+  bool modulator_level_due;
+};
+
+struct hsc_playback {
+  const uint8_t* module;
+  hsc_chip_write write;
+  uint8_t position;      // 0-50
+  uint8_t row;           // 0-63
+  uint8_t speed;         // ticks per row, 1-16
+  uint8_t tick_counter;  // ticks left until the next row
+  bool fade_on;
+  uint8_t fade_level;    // 0-63
+  hsc_channel channels[hsc_channels];
+};
+
+// Silences and sets up the chip, then readies `module` (which must pass
+// hsc_module_fault) to play from its beginning at the next tick.
+void hsc_start(hsc_playback& playback, const uint8_t* module, hsc_chip_write write);
+
+// The work of one timer tick: maybe a row, the chip brought up to date, a fade step.
+void hsc_tick(hsc_playback& playback);
+
+// Starts the fade-out; a fade already running goes on from where it is.
+void hsc_fade(hsc_playback& playback);
+
+// Leaves the chip silent at once: every channel keyed off and every operator
+// at its greatest attenuation with the fastest release.
+void hsc_silence(hsc_chip_write write);
+
+// The chip's operator offsets for a channel's two operators.
+inline uint8_t hsc_modulator_offset(int channel) { return uint8_t(channel % 3 + 8 * (channel / 3)); }
+inline uint8_t hsc_carrier_offset(int channel) { return uint8_t(hsc_modulator_offset(channel) + 3); }
+
+// The value for an operator's level register: key-scale level 1 and 3 exchanged,
+// total level lowered by the fade.
+uint8_t hsc_faded_level(uint8_t level_byte, uint8_t fade_level);

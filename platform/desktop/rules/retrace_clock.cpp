@@ -1,0 +1,21 @@
+#include "platform/desktop/rules/retrace_clock.h"
+
+int64_t refresh_offset_ns(int64_t n) {
+  // Split n so that the product stays far from overflow on runs of any length.
+  int64_t whole = n / refresh_denominator;
+  int64_t rest = n % refresh_denominator;
+  return whole * refresh_numerator_ns + rest * refresh_numerator_ns / refresh_denominator;
+}
+
+retrace_clock retrace_clock_starting_at(int64_t now_ns) { return {now_ns, 0}; }
+
+int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns) {
+  ++clock.count;
+  int64_t deadline = clock.origin_ns + refresh_offset_ns(clock.count);
+  int64_t period = refresh_offset_ns(1);
+  if (now_ns - deadline >= period) {
+    clock = retrace_clock_starting_at(now_ns);
+    return now_ns;
+  }
+  return deadline;
+}

@@ -1,0 +1,117 @@
+// The desktop's FM chip and timer tick, both on SDL's audio callback. The tick
+// is counted on the sample clock, as the timer interrupt it stands for counts
+// on its crystal: the callback renders the chip up to the next tick's sample,
+// runs the tick and goes on, so the tempo follows the samples exactly.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/fm_chip.h"
+#include "platform/opl_emulator.h"
+#include "platform/timer_tick.h"
+
+namespace {
+constexpr int wanted_rate = 48000;
+
+// The audio device, the chip it plays, and the timer tick counted on its sample clock.
+struct sound_state {
+  SDL_AudioDeviceID device = 0;
+  opl_emulator* chip = nullptr;
+  int rate = 0;
+  // Touched by the callback, and by the main thread only under the device lock.
+  timer_tick_handler tick_handler = nullptr;
+  int64_t samples_since_attach = 0;
+  int64_t ticks_since_attach = 0;
+};
+sound_state state;
+
+// The callback already holds the device lock; the main thread has to take it.
+thread_local bool on_audio_thread = false;
+
+void render(int16_t* samples, int count) {
+  while (count > 0) {
+    int n = count;
+    if (state.tick_handler) {
+      int64_t next_tick = timer_tick_first_sample(state.ticks_since_attach + 1, state.rate);
+      if (next_tick <= state.samples_since_attach) {
+        ++state.ticks_since_attach;
+        state.tick_handler();
+        continue;
+      }
+      n = static_cast<int>(std::min<int64_t>(n, next_tick - state.samples_since_attach));
+    }
+    opl_emulator_render(state.chip, samples, n);
+    samples += n;
+    count -= n;
+    state.samples_since_attach += n;
+  }
+}
+
+void fill_audio(void*, Uint8* stream, int length) {
+  on_audio_thread = true;
+  render(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t)));
+  on_audio_thread = false;
+}
+
+// The device is closed before the process ends, so that its last samples
+// are played out (or written, with the disk driver) and its thread stops
+// before the chip it renders goes away.
+void close_audio() {
+  SDL_CloseAudioDevice(state.device);
+  state.device = 0;
+}
+
+bool open_audio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec wanted{};
+  wanted.freq = wanted_rate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 1024;
+  wanted.callback = fill_audio;
+  SDL_AudioSpec obtained{};
+  state.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (state.device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  state.rate = obtained.freq;
+  state.chip = opl_emulator_create(state.rate);
+  std::atexit(close_audio);
+  SDL_PauseAudioDevice(state.device, 0);
+  return true;
+}
+}  // namespace
+
+// Without a device there is no chip, and the show runs silent. A device lost
+// later stops calling back: the music stops and the show goes on unchanged.
+bool fm_chip_detect() {
+  if (!state.chip) open_audio();
+  return state.chip != nullptr;
+}
+
+void fm_chip_write(uint8_t reg, uint8_t value) {
+  if (!state.chip) return;
+  if (on_audio_thread) {
+    opl_emulator_write(state.chip, reg, value);
+    return;
+  }
+  SDL_LockAudioDevice(state.device);
+  opl_emulator_write(state.chip, reg, value);
+  SDL_UnlockAudioDevice(state.device);
+}
+
+void timer_tick_attach(timer_tick_handler handler) {
+  SDL_LockAudioDevice(state.device);
+  state.tick_handler = handler;
+  state.samples_since_attach = 0;
+  state.ticks_since_attach = 0;
+  SDL_UnlockAudioDevice(state.device);
+}
+
+void timer_tick_detach() {
+  SDL_LockAudioDevice(state.device);
+  state.tick_handler = nullptr;
+  SDL_UnlockAudioDevice(state.device);
+}

@@ -1,0 +1,98 @@
+#include "music/player_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/music/machine_stand_in.h"
+
+namespace {
+
+struct PlayerCommands : ::testing::Test {
+  test_module module{1};
+
+  PlayerCommands() {
+    stand_in::reset();
+    // A loud additive instrument on channel 0 with a held note, so silence shows.
+    module.instrument_byte(0, 8, 1).event(0, 0, 0, 57, 0);
+  }
+  ~PlayerCommands() override { player_stop(); }
+
+  void run_ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_NE(stand_in::attached, nullptr);
+      stand_in::attached();
+    }
+  }
+  int carrier_level() { return stand_in::chip.chip[0x43] & 0x3F; }
+};
+
+TEST_F(PlayerCommands, DetectAsksTheChip) {
+  EXPECT_TRUE(player_detect(0));
+  stand_in::chip_present = false;
+  EXPECT_FALSE(player_detect(0));
+}
+
+TEST_F(PlayerCommands, StartSetsEverythingUpBeforeItAttachesTheTick) {
+  player_start(module.data(), 0, 0);
+  size_t writes = stand_in::chip.writes.size();
+  ASSERT_GT(writes, 0u);
+  EXPECT_EQ(stand_in::events, std::vector<std::string>{"attach after " + std::to_string(writes)});
+  EXPECT_EQ(stand_in::attached, &player_tick);
+  run_ticks(1);
+  EXPECT_EQ(stand_in::chip.chip[0xB0], (4 * 1024 + 8769) >> 8) << "row 0 at the first tick";
+}
+
+TEST_F(PlayerCommands, StartWhilePlayingStopsFirstAndStartsAfresh) {
+  player_start(module.data(), 0, 0);
+  run_ticks(5);
+  player_fade();
+  run_ticks(5);
+  player_start(module.data(), 0, 0);
+  ASSERT_EQ(stand_in::events.size(), 3u);
+  EXPECT_EQ(stand_in::events[1].rfind("detach", 0), 0u);
+  EXPECT_EQ(stand_in::events[2].rfind("attach", 0), 0u);
+  run_ticks(3);
+  EXPECT_EQ(carrier_level(), 0) << "the fade is undone";
+}
+
+TEST_F(PlayerCommands, FadeStartsAtTheNextTickAndASecondFadeGoesOn) {
+  player_start(module.data(), 0, 0);
+  run_ticks(2);
+  player_fade();
+  run_ticks(11);  // fade level 10 written at the 11th tick
+  EXPECT_EQ(carrier_level(), 10);
+  player_fade();
+  run_ticks(10);
+  EXPECT_EQ(carrier_level(), 20);
+  run_ticks(60);
+  EXPECT_EQ(carrier_level(), 63);
+}
+
+TEST_F(PlayerCommands, StopDetachesThenSilencesAtOnceEvenMidFade) {
+  player_start(module.data(), 0, 0);
+  run_ticks(4);
+  player_fade();
+  run_ticks(20);
+  size_t before = stand_in::chip.writes.size();
+  player_stop();
+  EXPECT_EQ(stand_in::events.back(), "detach after " + std::to_string(before));
+  EXPECT_EQ(stand_in::attached, nullptr);
+  for (int channel = 0; channel < 9; ++channel) EXPECT_EQ(stand_in::chip.chip[0xB0 + channel] & 0x20, 0);
+  EXPECT_EQ(carrier_level(), 63);
+  EXPECT_EQ(stand_in::chip.chip[0x40] & 0x3F, 63);
+
+  size_t after = stand_in::chip.writes.size();
+  player_tick();  // a stray tick by hand plays nothing once stopped
+  player_stop();  // and a second stop does nothing
+  EXPECT_EQ(stand_in::chip.writes.size(), after);
+  EXPECT_EQ(stand_in::events.size(), 2u);
+}
+
+TEST_F(PlayerCommands, TicksByHandPlayWithoutATimer) {
+  player_start(module.data(), 0, 0);
+  timer_tick_handler tick = stand_in::attached;
+  EXPECT_EQ(tick, &player_tick);
+  player_tick();
+  EXPECT_EQ(stand_in::chip.chip[0xA0], (4 * 1024 + 8769) & 0xFF);
+}
+
+}  // namespace
