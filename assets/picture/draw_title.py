@@ -452,45 +452,57 @@ def fill_colour(fill, row, rows, x):
     return colour
 
 
+def block_shadow(mask, st):
+    """The face extruded down and right, and the outline that closes it."""
+    body = extrude(mask, st.depth)
+    return body, dilate(body)
+
+
+def drop_shadow(mask, edge, st):
+    """The outline offset down and right, kept out of the counters and off
+    the steps of the lean, where a shadow pixel on its own reads as dirt."""
+    inside = enclosed(mask)
+    for y in range(mask.height):
+        for x in range(mask.width):
+            if inside.ink[y][x]:
+                edge.ink[y][x] = False  # an outline inside a small counter would close it
+    body = Grid(mask.width, mask.height)
+    for y in range(mask.height):
+        for x in range(mask.width):
+            body.ink[y][x] = edge.get(x - st.depth, y - st.depth) and not inside.ink[y][x]
+
+    def shows(x, y):
+        return body.get(x, y) and not edge.get(x, y) and not mask.get(x, y)
+
+    lone = [(x, y) for y in range(mask.height) for x in range(mask.width)
+            if shows(x, y) and not any(shows(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy)]
+    for x, y in lone:
+        body.ink[y][x] = False
+    return body, body
+
+
+def face_colour(mask, st, fill, top, x, y):
+    """The chrome band of the row, with the bevel's light and dark edges."""
+    colour = fill_colour(fill, y - top, st.height, x)
+    top_edge = not mask.get(x, y - 1) and not mask.get(x + 1, y - 1)  # the lean's steps are none
+    if top_edge or (st.block and not (mask.get(x - 1, y) and mask.get(x, y - 1))):
+        return HIGHLIGHT
+    if st.block and (not mask.get(x, y + 1) or not mask.get(x + 1, y)):
+        return SHADOW if colour == MID else MID
+    return colour
+
+
 def paint(canvas, mask, st, top, fill):
     """The face in chrome bands, outlined; large lettering gets a bevel (light
     top and left, dark lower right) and an extruded block shadow closed by the
     outline, small lettering a light top edge and a flat drop shadow."""
     px = canvas.load()
     edge = dilate(mask)
-    if st.block:
-        body = extrude(mask, st.depth)
-        rim = dilate(body)
-    else:
-        # small counters stay clear black: an outline inside them would close them
-        inside = enclosed(mask)
-        for y in range(mask.height):
-            for x in range(mask.width):
-                if inside.ink[y][x]:
-                    edge.ink[y][x] = False
-        body = Grid(mask.width, mask.height)
-        for y in range(mask.height):
-            for x in range(mask.width):
-                body.ink[y][x] = edge.get(x - st.depth, y - st.depth) and not inside.ink[y][x]
-        # a shadow pixel on its own along the steps of the lean reads as dirt
-        lone = [(x, y) for y in range(mask.height) for x in range(mask.width)
-                if body.ink[y][x] and not edge.ink[y][x] and not mask.ink[y][x]
-                and not any(body.get(x + dx, y + dy) and not edge.get(x + dx, y + dy)
-                            for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy)]
-        for x, y in lone:
-            body.ink[y][x] = False
-        rim = body
+    body, rim = block_shadow(mask, st) if st.block else drop_shadow(mask, edge, st)
     for y in range(mask.height):
         for x in range(mask.width):
             if mask.ink[y][x]:
-                colour = fill_colour(fill, y - top, st.height, x)
-                # the steps of the lean are no top edge
-                top_edge = not mask.get(x, y - 1) and not mask.get(x + 1, y - 1)
-                if top_edge or (st.block and not (mask.get(x - 1, y) and mask.get(x, y - 1))):
-                    colour = HIGHLIGHT
-                elif st.block and (not mask.get(x, y + 1) or not mask.get(x + 1, y)):
-                    colour = SHADOW if colour == MID else MID
-                px[x, y] = colour
+                px[x, y] = face_colour(mask, st, fill, top, x, y)
             elif edge.ink[y][x]:
                 px[x, y] = OUTLINE
             elif body.ink[y][x]:
