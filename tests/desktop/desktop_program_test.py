@@ -33,10 +33,10 @@ def check(condition, what):
         failures.append(what)
 
 
-def start_x_server():
+def start_x_server(screen="1280x1024x24"):
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     ready, _, _ = select.select([read_end], [], [], 30)
@@ -322,6 +322,21 @@ def test_closed_and_broken_output(display):
     check(status == 1, f"with a broken pipe for standard output the exit status is still 1 (got {status})")
 
 
+def test_closing_on_a_huge_screen():
+    """With no graphics card the picture is drawn on the CPU: on a screen far
+    larger than usual the fade must still take its 64 refreshes."""
+    server, display = start_x_server("8000x8000x24")
+    try:
+        run = Run(display, "huge_screen")
+        run.wait_until(AFTER_STATIC + 2)
+        run.press("space")
+        status, seconds = run.finish(timeout=20)
+        check_ended_through_closing(run, status, seconds, "on an 8000x8000 screen")
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
     server, display = start_x_server()
@@ -336,6 +351,7 @@ def main():
     finally:
         server.terminate()
         server.wait(timeout=10)
+    test_closing_on_a_huge_screen()
     print(f"{len(failures)} failed" if failures else "all passed")
     sys.exit(1 if failures else 0)
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/desktop/rules/colour_map.h"
+#include "platform/desktop/rules/drawing_budget.h"
 #include "platform/desktop/rules/frame_changes.h"
 #include "platform/desktop/rules/key_codes.h"
 #include "platform/desktop/rules/letterbox.h"
@@ -259,4 +260,46 @@ TEST(FrameChanges, ADrawThatFailsOnceIsMadeGoodByDrawingEverythingNextTime) {
   EXPECT_TRUE(whole);
   note_window_drawn(pixels, true);
   EXPECT_FALSE(window_rows_to_draw(pixels, memory.data(), colours, changed, whole));
+}
+
+TEST(DrawingBudget, APictureTooSlowToDrawShrinksToWhatTheBudgetAffords) {
+  // 10 ms a refresh; the picture of a 7040x5280 window costs 4 ns a pixel.
+  drawing_budget budget = drawing_budget_of(10000000, 100);
+  const int64_t area = int64_t{7040} * 5280;
+  EXPECT_FALSE(note_drawing(budget, area, area, area * 4));
+  EXPECT_FALSE(note_drawing(budget, area, area, area * 4));
+  EXPECT_TRUE(note_drawing(budget, area, area, area * 4)) << "three slow drawings in a row";
+  // 0.8 of 10 ms at 4 ns a pixel: 2 million pixels, at 4:3 in the middle.
+  picture_rect place = place_within_budget(budget, 7040, 5280);
+  EXPECT_NEAR(double(place.width) * place.height, 2e6, 2e4);
+  EXPECT_NEAR(double(place.width) / place.height, 4.0 / 3, 0.01);
+  EXPECT_EQ(place.x, (7040 - place.width) / 2);
+  EXPECT_EQ(place.y, (5280 - place.height) / 2);
+  // A window smaller than that is not touched.
+  picture_rect usual = place_within_budget(budget, 1280, 720);
+  EXPECT_EQ(usual.width, 960);
+  EXPECT_EQ(usual.x, 160);
+}
+
+TEST(DrawingBudget, OnlyLargeSlowDrawingsWithoutAQuickOneShrinkIt) {
+  const int64_t area = int64_t{2880} * 2160;
+  struct {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> drawings;  // pixels, nanoseconds
+  } cases[] = {
+      {"quick drawings", {{area, 1000000}, {area, 1000000}, {area, 1000000}, {area, 1000000}}},
+      {"one quick among slow ones", {{area, 40000000}, {area, 2000000}, {area, 40000000}}},
+      {"slow drawings of a few rows", {{area / 10, 40000000}, {area / 10, 40000000}, {area / 10, 40000000}}},
+  };
+  for (const auto& c : cases) {
+    drawing_budget budget = drawing_budget_of(10000000, 100);
+    for (auto [pixels, ns] : c.drawings) EXPECT_FALSE(note_drawing(budget, pixels, area, ns)) << c.what;
+    EXPECT_EQ(place_within_budget(budget, 2880, 2160).width, 2880) << c.what;
+  }
+  // However slow, never smaller than 640x480.
+  drawing_budget budget = drawing_budget_of(10000000, 100);
+  for (int i = 0; i < 3; ++i) note_drawing(budget, area, area, 1000000000);
+  picture_rect place = place_within_budget(budget, 2880, 2160);
+  EXPECT_GE(place.width, 639);
+  EXPECT_GE(place.height, 479);
 }

@@ -39,6 +39,7 @@ touch used/mine
 keep=(used used.mp4)
 expect_failure "^intro-record: --png-dir used: exists and is not an empty directory" --keys 0,0 --png-dir used
 expect_failure "^intro-record: --video: a folder is in the way: used.mp4" --keys 0,0 --video used.mp4
+expect_failure "^intro-record: cannot write used.mp4: Is a directory$" --keys 0,0 --wav used.mp4
 expect_equal "used folder" "$(ls used)" "mine"
 rm -r used used.mp4
 keep=()

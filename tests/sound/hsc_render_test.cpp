@@ -1,5 +1,9 @@
 // hsc-render run as a program, as its users run it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -87,11 +91,69 @@ TEST(HscRender, RefusesWhatCannotBeAModuleWithOneLineAndNoFiles) {
   }
 }
 
-TEST(HscRender, RefusesAMissingFileByName) {
-  fs::path dir = fresh_directory("missing");
-  run_result result = render(dir, "absent.hsc --wav out.wav");
-  EXPECT_NE(result.status, 0);
-  EXPECT_NE(result.errors.find("cannot read absent.hsc"), std::string::npos) << result.errors;
-  EXPECT_FALSE(fs::exists(dir / "out.wav"));
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(HscRender, RefusesAModuleItCannotReadWithTheReason) {
+  fs::path dir = fresh_directory("unreadable");
+  fs::create_directory(dir / "adir.hsc");
+  const std::pair<const char*, const char*> cases[] = {
+      {"absent.hsc --wav out.wav", "cannot read absent.hsc: No such file or directory"},
+      {"adir.hsc --wav out.wav", "cannot read adir.hsc: Is a directory"},
+  };
+  for (auto [arguments, message] : cases) {
+    run_result result = render(dir, arguments);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.errors.find(message), std::string::npos) << result.errors;
+  }
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"adir.hsc"});
+}
+
+TEST(HscRender, RefusesOneFileNamedTwiceAndKeepsWhatWasThere) {
+  fs::path dir = fresh_directory("twice");
+  write_file(dir / "song.hsc", held_note_module(1));
+  write_file(dir / "kept.wav", {'o', 'l', 'd'});
+  for (const char* arguments : {"song.hsc --wav kept.wav --opl-log ./kept.wav",
+                                "song.hsc --wav new.wav --opl-log ../twice/new.wav",
+                                "song.hsc --ticks 3 --wav ./song.hsc"}) {
+    run_result result = render(dir, arguments);
+    EXPECT_NE(result.status, 0) << arguments;
+    EXPECT_NE(result.errors.find("are the same file"), std::string::npos) << result.errors;
+    EXPECT_EQ(read_file(dir / "kept.wav"), "old");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"kept.wav", "song.hsc"})) << arguments;
+  }
+  EXPECT_EQ(read_file(dir / "song.hsc").size(), held_note_module(1).size());
+}
+
+// A long render stopped by each stop signal: what it had begun is removed,
+// and it ends by that signal, as a shell expects.
+TEST(HscRender, AStopSignalRemovesWhatWasBegunAndEndsByIt) {
+  fs::path dir = fresh_directory("stopped");
+  write_file(dir / "song.hsc", held_note_module(1));
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 2);
+      execl(HSC_RENDER, HSC_RENDER, "song.hsc", "--seconds", "36000", "--wav", "long.wav",
+            "--opl-log", "long.log", static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    ASSERT_GT(child, 0);
+    // Until the render is well under way: both temporary files are there.
+    for (int waited = 0; entries(dir).size() < 3 && waited < 100; ++waited) usleep(50000);
+    usleep(300000);
+    EXPECT_EQ(entries(dir).size(), 3u) << "the render has begun both files";
+    kill(child, number);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "status " << status;
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"song.hsc"}) << "after signal " << number;
+  }
 }
 }  // namespace

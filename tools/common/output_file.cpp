@@ -2,26 +2,76 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+ssize_t output_file::write_out(void* file, const char* bytes, size_t size) {
+  auto& self = *static_cast<output_file*>(file);
+  if (self.discarding_) return static_cast<ssize_t>(size);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t written = write(self.target_.descriptor, bytes + done, size - done);
+    int reason = errno;
+    output_interruption_point();
+    if (written < 0 && reason == EINTR) continue;
+    if (written <= 0) {
+      if (self.write_error_ == 0) self.write_error_ = written < 0 ? reason : EIO;
+      return -1;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int output_file::seek(void* file, off64_t* position, int whence) {
+  auto& self = *static_cast<output_file*>(file);
+  off64_t at = lseek64(self.target_.descriptor, *position, whence);
+  if (at < 0) return -1;
+  *position = at;
+  return 0;
+}
+
 bool output_file::open(const std::string& path) {
-  path_ = path;
-  temporary_ = path + ".part-" + std::to_string(getpid());
-  stream_ = std::fopen(temporary_.c_str(), "wb");
-  return stream_ != nullptr;
+  abandon();
+  write_error_ = 0;
+  discarding_ = false;
+  problem_.clear();
+  if (!output_target_open(target_, path, problem_)) return false;
+  cookie_io_functions_t functions = {nullptr, write_out, seek, nullptr};
+  stream_ = fopencookie(this, "wb", functions);
+  if (!stream_) {
+    int reason = errno;
+    output_target_abandon(target_);
+    errno = reason;
+    problem_ = "cannot write " + path + ": " + std::strerror(reason);
+    return false;
+  }
+  setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
+  return true;
+}
+
+bool output_file::seekable() const {
+  return target_.descriptor >= 0 && lseek(target_.descriptor, 0, SEEK_CUR) >= 0;
 }
 
 bool output_file::commit() {
   if (!stream_) return false;
-  bool written = std::ferror(stream_) == 0;
-  written = std::fclose(stream_) == 0 && written;
+  bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+  std::fclose(stream_);
   stream_ = nullptr;
-  if (written && std::rename(temporary_.c_str(), path_.c_str()) == 0) return true;
-  std::remove(temporary_.c_str());
-  return false;
+  if (!written) {
+    problem_ = "cannot write " + target_.name + ": " + std::strerror(write_error_ ? write_error_ : EIO);
+    output_target_abandon(target_);
+    return false;
+  }
+  return output_target_commit(target_, problem_);
 }
 
 void output_file::abandon() {
-  if (!stream_) return;
-  std::fclose(stream_);
-  stream_ = nullptr;
-  std::remove(temporary_.c_str());
+  if (stream_) {
+    discarding_ = true;
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  output_target_abandon(target_);
 }

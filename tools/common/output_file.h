@@ -2,18 +2,31 @@
 #include <cstdio>
 #include <string>
 
-// A file written under a temporary name beside its final one, and renamed
-// into place only when it is complete; abandoned ones are removed.
+#include "tools/common/output_target.h"
+
+// A file named on the command line, written through a stream: under a
+// temporary name beside it that is renamed into place only when complete
+// (abandoned ones are removed), or straight into a device or FIFO.
 class output_file {
  public:
+  // False, with errno set and problem() saying why, when it cannot be written.
   bool open(const std::string& path);
   std::FILE* stream() const { return stream_; }
-  bool commit();    // closes and renames; false (and removed) on a write error
-  void abandon();   // closes and removes the temporary file
+  // Whether the stream can go back (a FIFO or a terminal cannot).
+  bool seekable() const;
+  bool commit();   // closes and moves into place; false (and removed) on a write error
+  void abandon();  // closes and removes the temporary file; what went straight out stays
+  const std::string& problem() const { return problem_; }
   ~output_file() { abandon(); }
 
+  // For the stream's own writing.
+  static ssize_t write_out(void* file, const char* bytes, size_t size);
+  static int seek(void* file, off64_t* position, int whence);
+
  private:
-  std::string path_;
-  std::string temporary_;
+  output_target target_;
   std::FILE* stream_ = nullptr;
+  int write_error_ = 0;      // the reason of the first failed write
+  bool discarding_ = false;  // abandoned: what is still buffered goes nowhere
+  std::string problem_;
 };

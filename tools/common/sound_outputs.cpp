@@ -57,16 +57,20 @@ void append_write(long tick, uint8_t reg, uint8_t value) {
 
 bool open_one(output_file& file, const std::string& path, std::string& problem) {
   if (file.open(path)) return true;
-  problem = "cannot write " + path + ": " + std::strerror(errno);
+  problem = file.problem();
   return false;
 }
+
+// Where the header cannot be written again at the end (a FIFO, a terminal),
+// it says "as long as the stream", as streamed WAV files do.
+constexpr uint32_t streamed_wav_length = 0xFFFFFFFFu - (wav_header_size - 8);
 }  // namespace
 
 bool sound_outputs_open(const std::string& wav_path, const std::string& log_path,
                         std::string& problem) {
   if (!wav_path.empty()) {
     if (!open_one(wav, wav_path, problem)) return false;
-    write_wav_header(wav.stream(), 0);
+    write_wav_header(wav.stream(), wav.seekable() ? 0 : streamed_wav_length);
     headless_on_sound(append_samples);
   }
   if (!log_path.empty()) {
@@ -86,16 +90,17 @@ bool sound_outputs_commit(std::string& problem) {
       sound_outputs_abandon();
       return false;
     }
-    bool header_written = std::fseek(wav.stream(), 0, SEEK_SET) == 0 &&
-                          write_wav_header(wav.stream(), static_cast<uint32_t>(wav_data_bytes));
+    bool header_written = !wav.seekable() ||
+                          (std::fseek(wav.stream(), 0, SEEK_SET) == 0 &&
+                           write_wav_header(wav.stream(), static_cast<uint32_t>(wav_data_bytes)));
     if (!header_written || !wav.commit()) {
-      problem = "could not write the WAV file";
+      problem = header_written ? wav.problem() : "could not write the WAV file's header";
       sound_outputs_abandon();
       return false;
     }
   }
   if (opl_log.stream() && !opl_log.commit()) {
-    problem = "could not write the chip-write log";
+    problem = opl_log.problem();
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "music/player_commands.h"
 #include "platform/headless/headless_sound.h"
+#include "tools/common/output_target.h"
 #include "tools/common/sound_outputs.h"
 #include "tools/hsc_render/module_file.h"
 #include "tools/hsc_render/render_options.h"
@@ -40,8 +41,17 @@ int main(int argc, char** argv) {
   render_options options;
   if (!parse_render_options(argc, argv, options)) return 2;
 
+  // The module too: writing over it would lose it once read.
+  std::string problem = repeated_output({{"the module", options.module_path},
+                                         {"--wav", options.wav_path},
+                                         {"--opl-log", options.opl_log_path}});
+  if (!problem.empty()) {
+    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
+    return 1;
+  }
+  remove_temporaries_on_stop_signals("hsc-render");
+
   std::vector<uint8_t> module;
-  std::string problem;
   if (!read_module_file(options.module_path, module, problem) ||
       !sound_outputs_open(options.wav_path, options.opl_log_path, problem)) {
     std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());

@@ -14,11 +14,13 @@ bool read_module_file(const std::string& path, std::vector<uint8_t>& bytes, std:
   }
   // One byte more than the largest module tells a file that is too long.
   bytes.resize(largest_module_size + 1);
+  errno = 0;
   size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
   bool failed = std::ferror(file) != 0;
+  int reason = errno ? errno : EIO;
   std::fclose(file);
   if (failed) {
-    problem = "cannot read " + path;
+    problem = "cannot read " + path + ": " + std::strerror(reason);
     return false;
   }
   if (size > largest_module_size) {

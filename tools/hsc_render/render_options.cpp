@@ -23,7 +23,9 @@ const char usage[] =
     "                  tick plus one for those of the stop), register and value in hex\n"
     "  --help          this text\n"
     "\n"
-    "A file that cannot be played as a module is refused, and nothing is written.\n";
+    "A file that cannot be played as a module is refused, and nothing is written.\n"
+    "Each file appears only once it is complete; a stop signal leaves none. A device\n"
+    "or FIFO is written into as the sound is made, and a link's target is written.\n";
 
 // Ten hours: a WAV file of the sound stays well below its 4 GiB limit.
 constexpr long longest_seconds = 36000;

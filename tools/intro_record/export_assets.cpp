@@ -29,7 +29,7 @@ bool export_assets(const std::string& dir, std::string& problem) {
   for (int i = 0; i < block_count; ++i) {
     std::string path = dir + "/" + blocks[i].file_name;
     if (!files[i].open(path)) {
-      problem = "cannot write " + path + ": " + std::strerror(errno);
+      problem = files[i].problem();
       return false;  // the files' destructors remove what was begun
     }
     std::fwrite(blocks[i].bytes, 1, blocks[i].size, files[i].stream());
@@ -42,7 +42,7 @@ bool export_assets(const std::string& dir, std::string& problem) {
   }
   for (int i = 0; i < block_count; ++i) {
     if (!files[i].commit()) {
-      problem = std::string("could not write ") + dir + "/" + blocks[i].file_name;
+      problem = files[i].problem();
       return false;
     }
   }

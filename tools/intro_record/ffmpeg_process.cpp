@@ -1,12 +1,14 @@
 #include "tools/intro_record/ffmpeg_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "tools/intro_record/cleanup.h"
@@ -14,6 +16,15 @@
 extern char** environ;
 
 namespace {
+using wall_clock = std::chrono::steady_clock;
+
+// How long a pipe may take nothing, after ffmpeg has reported an error, before
+// it counts as stopped: its readers keep a queue, so a working one takes some
+// input every frame it encodes.
+constexpr auto stalled_after_error = std::chrono::seconds(2);
+constexpr int poll_milliseconds = 100;
+constexpr size_t kept_message = 16384;
+
 // Pipe ends well above the descriptors the child's are moved to, so that no
 // dup2 in the child overwrites an end it still has to move.
 bool high_cloexec_pipe(int ends[2]) {
@@ -23,11 +34,7 @@ bool high_cloexec_pipe(int ends[2]) {
     ends[i] = fcntl(raw[i], F_DUPFD_CLOEXEC, 10);
     close(raw[i]);
   }
-  if (ends[0] >= 0 && ends[1] >= 0) {
-    // Room for a few frames, so neither side waits on every write.
-    fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
-    return true;
-  }
+  if (ends[0] >= 0 && ends[1] >= 0) return true;
   if (ends[0] >= 0) close(ends[0]);
   if (ends[1] >= 0) close(ends[1]);
   return false;
@@ -38,13 +45,44 @@ void close_end(int& descriptor) {
   descriptor = -1;
 }
 
-std::string how_it_ended(int status) {
-  if (WIFEXITED(status)) return "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
-  return "ffmpeg ended abnormally";
+void close_all(int frames[2], int sound[2], int errors[2]) {
+  for (int* ends : {frames, sound, errors})
+    for (int i = 0; i < 2; ++i) close_end(ends[i]);
 }
 
-int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in, pid_t& pid) {
+// Takes whatever ffmpeg has written to its standard error so far.
+void read_errors(ffmpeg_process& process) {
+  char buffer[4096];
+  while (process.errors >= 0) {
+    ssize_t got = read(process.errors, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) close_end(process.errors);
+      return;
+    }
+    size_t room = kept_message - std::min(kept_message, process.said.size());
+    process.said.append(buffer, std::min(room, static_cast<size_t>(got)));
+  }
+}
+
+std::string first_line(const std::string& text) {
+  size_t start = text.find_first_not_of("\r\n \t");
+  if (start == std::string::npos) return "";
+  size_t end = text.find_first_of("\r\n", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string how_it_ended(int status, const std::string& said) {
+  std::string how;
+  if (WIFEXITED(status)) how = "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status));
+  else if (WIFSIGNALED(status)) how = "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+  else how = "ffmpeg ended abnormally";
+  std::string reason = first_line(said);
+  return reason.empty() ? how : how + ": " + reason;
+}
+
+int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in, int errors_out,
+          pid_t& pid) {
   std::vector<char*> argv;
   static char program[] = "ffmpeg";
   argv.push_back(program);
@@ -54,6 +92,7 @@ int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors_out, 2);
   posix_spawn_file_actions_adddup2(&actions, frames_in, ffmpeg_frames_descriptor);
   posix_spawn_file_actions_adddup2(&actions, sound_in, ffmpeg_sound_descriptor);
   posix_spawn_file_actions_addclosefrom_np(&actions, ffmpeg_sound_descriptor + 1);
@@ -73,73 +112,117 @@ int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in
   posix_spawn_file_actions_destroy(&actions);
   return result;
 }
+
+// Our ends never block: a full pipe is waited on with poll, which a stop
+// signal interrupts, and which watches ffmpeg's standard error meanwhile.
+void make_nonblocking(int descriptor) {
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+}
+
+// Waits until the pipe may take more, or ffmpeg says something. False when it
+// has reported an error and the pipe has taken nothing for a while.
+bool wait_to_write(ffmpeg_process& process, int descriptor, wall_clock::time_point last_taken) {
+  pollfd watched[2] = {{descriptor, POLLOUT, 0}, {process.errors, POLLIN, 0}};
+  int ready = poll(watched, process.errors >= 0 ? 2 : 1, poll_milliseconds);
+  act_on_stop_signal();
+  if (ready > 0 && watched[1].revents) read_errors(process);
+  return process.said.empty() || wall_clock::now() - last_taken < stalled_after_error;
+}
 }  // namespace
 
 bool ffmpeg_start(const std::vector<std::string>& arguments, ffmpeg_process& process,
                   std::string& error) {
-  int frames[2], sound[2];
-  if (!high_cloexec_pipe(frames)) {
+  int frames[2] = {-1, -1}, sound[2] = {-1, -1}, errors[2] = {-1, -1};
+  if (!high_cloexec_pipe(frames) || !high_cloexec_pipe(sound) || !high_cloexec_pipe(errors)) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    close_all(frames, sound, errors);
     return false;
   }
-  if (!high_cloexec_pipe(sound)) {
-    error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    close(frames[0]);
-    close(frames[1]);
-    return false;
-  }
-  int result = spawn(arguments, frames[0], sound[0], process.pid);
-  close(frames[0]);
-  close(sound[0]);
+  // Room for a few frames, so neither side waits on every write.
+  fcntl(frames[1], F_SETPIPE_SZ, 1 << 20);
+  int result = spawn(arguments, frames[0], sound[0], errors[1], process.pid);
+  close_end(frames[0]);
+  close_end(sound[0]);
+  close_end(errors[1]);
   if (result != 0) {
-    close(frames[1]);
-    close(sound[1]);
+    close_all(frames, sound, errors);
     error = result == ENOENT ? "ffmpeg not found: install Debian's ffmpeg package"
                              : std::string("cannot start ffmpeg: ") + std::strerror(result);
     return false;
   }
   process.frames = frames[1];
   process.sound = sound[1];
+  process.errors = errors[0];
+  for (int descriptor : {process.frames, process.sound, process.errors}) make_nonblocking(descriptor);
   return true;
 }
 
-bool ffmpeg_send(int descriptor, const void* data, size_t size) {
+bool ffmpeg_send(ffmpeg_process& process, int descriptor, const void* data, size_t size) {
   auto bytes = static_cast<const uint8_t*>(data);
+  auto last_taken = wall_clock::now();
   while (size > 0) {
     ssize_t written = write(descriptor, bytes, size);
-    if (written < 0) {
-      if (errno != EINTR) return false;
-      act_on_stop_signal();
+    int reason = errno;
+    act_on_stop_signal();
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<size_t>(written);
+      last_taken = wall_clock::now();
       continue;
     }
-    bytes += written;
-    size -= static_cast<size_t>(written);
+    if (written < 0 && reason == EINTR) continue;
+    if (written == 0 || reason != EAGAIN) return false;  // a broken pipe: ffmpeg has gone
+    if (!wait_to_write(process, descriptor, last_taken)) return false;
   }
   return true;
 }
 
-bool ffmpeg_finish(ffmpeg_process& process, std::string& error) {
+bool ffmpeg_finish(ffmpeg_process& process, std::string& error, int patience) {
   close_end(process.frames);
   close_end(process.sound);
+  auto deadline = wall_clock::now() + std::chrono::seconds(patience);
   int status = 0;
-  while (waitpid(process.pid, &status, 0) < 0) {
-    if (errno != EINTR) {
+  while (true) {
+    // Once its standard error is closed it has ended (or nearly): wait for
+    // that at once, unless it is to be given only so long.
+    bool at_once = process.errors < 0 && patience == 0;
+    pid_t ended = waitpid(process.pid, &status, at_once ? 0 : WNOHANG);
+    if (ended == process.pid) break;
+    if (ended < 0 && errno != EINTR) {
       error = std::string("cannot wait for ffmpeg: ") + std::strerror(errno);
       process.pid = -1;
+      close_end(process.errors);
       return false;
     }
     act_on_stop_signal();
+    if (ended < 0) continue;
+    if (patience > 0 && wall_clock::now() >= deadline) {
+      std::string reason = first_line(process.said);
+      ffmpeg_kill(process);
+      error = "ffmpeg did not end when its input did" + (reason.empty() ? "" : ": " + reason);
+      return false;
+    }
+    pollfd watched = {process.errors, POLLIN, 0};
+    if (process.errors >= 0 && poll(&watched, 1, poll_milliseconds) > 0)
+      read_errors(process);
+    else if (process.errors < 0)
+      usleep(poll_milliseconds * 1000);
   }
   process.pid = -1;
+  read_errors(process);
+  close_end(process.errors);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  error = how_it_ended(status);
+  error = how_it_ended(status, process.said);
   return false;
 }
 
 void ffmpeg_kill(ffmpeg_process& process) {
   close_end(process.frames);
   close_end(process.sound);
+  close_end(process.errors);
   if (process.pid <= 0) return;
+  // The whole group: a wrapper script's children too.
+  kill(-process.pid, SIGKILL);
   kill(process.pid, SIGKILL);
   while (waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 uint8_t eight_bit(uint8_t six_bit) { return static_cast<uint8_t>((six_bit * 255 + 31) / 63); }
@@ -13,6 +14,7 @@ std::vector<int> source_of(int outputs, int factor) {
   return source;
 }
 
+// BT.709 limited range, from 8-bit red, green and blue.
 struct yuv {
   double y, cb, cr;
 };
@@ -26,6 +28,77 @@ yuv yuv_of(const uint8_t* rgb) {
 }
 
 uint8_t rounded(double value) { return static_cast<uint8_t>(std::lround(value)); }
+
+// Each colour's Y, Cb and Cr, rounded, and its Cb and Cr in 1/65536ths, so
+// that the mean of four is a sum and a shift.
+constexpr int chroma_fraction_bits = 16;
+
+struct yuv_tables {
+  uint8_t y[256], cb[256], cr[256];
+  int32_t cb_fine[256], cr_fine[256];
+};
+
+void fill_yuv_tables(const uint8_t colours[768], yuv_tables& tables) {
+  uint8_t rgb[768];
+  colour_table_to_rgb(colours, rgb);
+  for (int e = 0; e < 256; ++e) {
+    yuv of = yuv_of(&rgb[3 * e]);
+    tables.y[e] = rounded(of.y);
+    tables.cb[e] = rounded(of.cb);
+    tables.cr[e] = rounded(of.cr);
+    tables.cb_fine[e] = static_cast<int32_t>(std::lround(of.cb * (1 << chroma_fraction_bits)));
+    tables.cr_fine[e] = static_cast<int32_t>(std::lround(of.cr * (1 << chroma_fraction_bits)));
+  }
+}
+
+// One VGA row widened `across` times through the table; the factor is fixed
+// at compile time so that each pixel is a few plain stores.
+template <int across>
+void widen_row(const uint8_t* source, const uint8_t table[256], uint8_t* out) {
+  for (int x = 0; x < vga_width; ++x, out += across) {
+    uint8_t value = table[source[x]];
+    for (int i = 0; i < across; ++i) out[i] = value;
+  }
+}
+
+using row_widener = void (*)(const uint8_t*, const uint8_t*, uint8_t*);
+constexpr row_widener wideners[] = {widen_row<1>, widen_row<2>, widen_row<3>, widen_row<4>,
+                                    widen_row<5>, widen_row<6>, widen_row<7>, widen_row<8>};
+static_assert(std::size(wideners) == largest_scale_factor);
+
+// The indices at this scale, each looked up in `table`: a VGA row is made
+// once and copied for its other output rows.
+void scale_through(const uint8_t* memory, frame_scale scale, const uint8_t table[256], uint8_t* out) {
+  int width = scaled_width(scale);
+  row_widener widen = wideners[scale.across - 1];
+  for (int y = 0; y < vga_height; ++y) {
+    uint8_t* row = out + static_cast<size_t>(y) * scale.down * width;
+    widen(memory + y * vga_width, table, row);
+    for (int copy = 1; copy < scale.down; ++copy) std::memcpy(row + copy * width, row, width);
+  }
+}
+
+// Where a chroma sample's 2x2 block can span two VGA pixels (odd factors):
+// the mean of the four, rounded half up, as llround of the exact mean would.
+void mean_chroma(const uint8_t* memory, frame_scale scale, const yuv_tables& tables, uint8_t* cb,
+                 uint8_t* cr) {
+  std::vector<uint8_t> indices;
+  scale_indices(memory, scale, indices);
+  int width = scaled_width(scale), height = scaled_height(scale);
+  constexpr int shift = chroma_fraction_bits + 2;
+  constexpr int32_t half = 1 << (shift - 1);
+  for (int y = 0; y < height; y += 2) {
+    const uint8_t* top = &indices[static_cast<size_t>(y) * width];
+    const uint8_t* bottom = top + width;
+    for (int x = 0; x < width; x += 2) {
+      uint8_t a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
+      *cb++ = static_cast<uint8_t>(
+          (tables.cb_fine[a] + tables.cb_fine[b] + tables.cb_fine[c] + tables.cb_fine[d] + half) >> shift);
+      *cr++ = static_cast<uint8_t>(
+          (tables.cr_fine[a] + tables.cr_fine[b] + tables.cr_fine[c] + tables.cr_fine[d] + half) >> shift);
+    }
+  }
+}
 }  // namespace
 
 void colour_table_to_rgb(const uint8_t colours[768], uint8_t rgb[768]) {
@@ -64,32 +137,21 @@ void frame_to_bgr0(const uint8_t* memory, const uint8_t* colours, frame_scale sc
 
 void frame_to_yuv420(const uint8_t* memory, const uint8_t* colours, frame_scale scale,
                      std::vector<uint8_t>& out) {
-  uint8_t rgb[768];
-  colour_table_to_rgb(colours, rgb);
-  yuv of[256];
-  uint8_t luma_of[256];
-  for (int e = 0; e < 256; ++e) {
-    of[e] = yuv_of(&rgb[3 * e]);
-    luma_of[e] = rounded(of[e].y);
-  }
-  std::vector<uint8_t> indices;
-  scale_indices(memory, scale, indices);
-  int width = scaled_width(scale), height = scaled_height(scale);
-  size_t luma_size = indices.size(), chroma_size = luma_size / 4;
+  yuv_tables tables;
+  fill_yuv_tables(colours, tables);
+  size_t luma_size = static_cast<size_t>(scaled_width(scale)) * scaled_height(scale);
+  size_t chroma_size = luma_size / 4;
   out.resize(luma_size + 2 * chroma_size);
-  for (size_t i = 0; i < luma_size; ++i) out[i] = luma_of[indices[i]];
   uint8_t* cb = &out[luma_size];
   uint8_t* cr = cb + chroma_size;
-  for (int y = 0; y < height; y += 2) {
-    const uint8_t* top = &indices[static_cast<size_t>(y) * width];
-    const uint8_t* bottom = top + width;
-    for (int x = 0; x < width; x += 2) {
-      const yuv& a = of[top[x]];
-      const yuv& b = of[top[x + 1]];
-      const yuv& c = of[bottom[x]];
-      const yuv& d = of[bottom[x + 1]];
-      *cb++ = rounded((a.cb + b.cb + c.cb + d.cb) / 4);
-      *cr++ = rounded((a.cr + b.cr + c.cr + d.cr) / 4);
-    }
+  scale_through(memory, scale, tables.y, out.data());
+  if (scale.across % 2 == 0 && scale.down % 2 == 0) {
+    // Each chroma sample lies within one VGA pixel: the planes are the
+    // picture at half the scale.
+    frame_scale half{scale.across / 2, scale.down / 2};
+    scale_through(memory, half, tables.cb, cb);
+    scale_through(memory, half, tables.cr, cr);
+  } else {
+    mean_chroma(memory, scale, tables, cb, cr);
   }
 }

@@ -7,6 +7,8 @@
 inline constexpr int vga_width = 320;
 inline constexpr int vga_height = 200;
 
+inline constexpr int largest_scale_factor = 8;
+
 struct frame_scale {
   int across = 1;  // each VGA pixel becomes across x down output pixels
   int down = 1;

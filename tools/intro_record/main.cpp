@@ -10,6 +10,7 @@
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
 #include "tools/common/output_file.h"
+#include "tools/common/output_target.h"
 #include "tools/common/sound_outputs.h"
 #include "tools/intro_record/cleanup.h"
 #include "tools/intro_record/export_assets.h"
@@ -41,6 +42,17 @@ void stop_at_limit(long last_key, long limit) {
   });
 }
 
+std::vector<named_output> outputs_of(const record_options& options) {
+  std::vector<named_output> outputs = {{"--trace", options.trace_path},
+                                       {"--wav", options.wav_path},
+                                       {"--opl-log", options.opl_log_path},
+                                       {"--video", options.pictures.video_path},
+                                       {"--png-dir", options.pictures.png_dir}};
+  for (const snapshot_request& shot : options.pictures.snapshots)
+    outputs.push_back({"--snapshot " + std::to_string(shot.retrace), shot.path});
+  return outputs;
+}
+
 void finish_outputs(int) {
   std::string problem;
   if (!sound_outputs_commit(problem)) {
@@ -49,7 +61,7 @@ void finish_outputs(int) {
     abandon_outputs_and_exit(2);
   }
   if (trace.stream() && !trace.commit()) {
-    std::fprintf(stderr, "intro-record: could not write the trace file\n");
+    std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
     abandon_outputs_and_exit(2);
   }
 }
@@ -64,6 +76,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
     return 2;
   }
+  // Two outputs in one file would leave neither whole, and lose what was there.
+  std::string repeated = repeated_output(outputs_of(options));
+  if (!repeated.empty()) {
+    std::fprintf(stderr, "intro-record: %s\n", repeated.c_str());
+    return 2;
+  }
   if (!options.keys_given) options.keys = {default_key_retrace};
 
   long last_key = 0;
@@ -71,10 +89,17 @@ int main(int argc, char** argv) {
     headless_schedule_key(key);
     if (key > last_key) last_key = key;
   }
+  // From here on a stop signal removes what was begun, even while a FIFO's
+  // opening waits for its reader.
+  on_abandon([] {
+    trace.abandon();
+    sound_outputs_abandon();
+  });
+  catch_stop_signals();
+  set_output_interruption_hook(act_on_stop_signal);
   if (!options.trace_path.empty()) {
     if (!trace.open(options.trace_path)) {
-      std::fprintf(stderr, "intro-record: cannot write %s: %s\n", options.trace_path.c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
       return 2;
     }
     headless_on_retrace(write_trace_line);
@@ -84,11 +109,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
     return 2;
   }
-  on_abandon([] {
-    trace.abandon();
-    sound_outputs_abandon();
-  });
-  catch_stop_signals();
   if (!start_picture_outputs(options.pictures)) return 2;
   start_progress(expected_show_retraces(options.keys));
   stop_at_limit(last_key, options.limit);

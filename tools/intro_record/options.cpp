@@ -43,8 +43,9 @@ const char usage[] =
     "\n"
     "The show's own console lines go to standard output; the exit status is the show's.\n"
     "Each file appears only once it is complete; on an error (status 2), the --limit\n"
-    "stop or a stop signal none is left. On a terminal, a progress line shows on\n"
-    "standard error.\n";
+    "stop or a stop signal none is left. A device or FIFO is written into as the\n"
+    "show runs, and a link's target is written. On a terminal, a progress line shows\n"
+    "on standard error.\n";
 
 bool parse_count(std::string_view text, long& value) { return parse_whole_number(text, value, 12); }
 

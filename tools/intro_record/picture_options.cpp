@@ -12,7 +12,7 @@ namespace {
 bool fail(const char* what, const char* value) { return option_error("intro-record", what, value); }
 
 bool parse_factor(std::string_view text, int& factor) {
-  if (text.size() != 1 || text[0] < '1' || text[0] > '8') return false;
+  if (text.size() != 1 || text[0] < '1' || text[0] > '0' + largest_scale_factor) return false;
   factor = text[0] - '0';
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
+#include "tools/common/output_target.h"
 #include "tools/intro_record/cleanup.h"
 #include "tools/intro_record/png_image.h"
 #include "tools/intro_record/progress.h"
@@ -87,7 +88,7 @@ bool start_png_frames(const picture_options& options) {
                  final_directory.c_str());
     return false;
   }
-  std::string temporary = final_directory + ".part-" + std::to_string(getpid());
+  std::string temporary = temporary_name_beside(final_directory, 0);
   if (mkdir(temporary.c_str(), 0777) != 0) {
     report_problem("--png-dir %s: cannot make it: %s", final_directory.c_str(),
                  std::strerror(errno));

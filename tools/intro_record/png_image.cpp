@@ -51,12 +51,15 @@ bool save_frame_png(const std::string& path, const uint8_t* memory, const uint8_
                     frame_scale scale, std::string& error) {
   output_file file;
   if (!file.open(path)) {
-    error = std::strerror(errno);
+    error = file.problem();
     return false;
   }
-  errno = 0;
-  if (!write_frame_png(file.stream(), memory, colours, scale) || !file.commit()) {
-    error = std::strerror(errno ? errno : EIO);
+  if (!write_frame_png(file.stream(), memory, colours, scale)) {
+    error = "cannot write " + path;
+    return false;
+  }
+  if (!file.commit()) {
+    error = file.problem();
     return false;
   }
   return true;

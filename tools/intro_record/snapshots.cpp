@@ -48,7 +48,7 @@ void keep_snapshots(int) {
   }
   for (snapshot& shot : snapshots) {
     if (!shot.file.commit()) {
-      report_problem("cannot write %s", shot.request.path.c_str());
+      report_problem("%s", shot.file.problem().c_str());
       abandon_outputs_and_exit(2);
     }
   }
@@ -61,8 +61,7 @@ bool start_snapshots(const picture_options& options) {
     snapshot& shot = snapshots.emplace_back();
     shot.request = request;
     if (!shot.file.open(request.path)) {
-      report_problem("cannot write %s: %s", request.path.c_str(),
-                   std::strerror(errno));
+      report_problem("%s", shot.file.problem().c_str());
       abandon_snapshots();
       return false;
     }

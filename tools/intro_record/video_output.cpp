@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
+#include "tools/common/output_target.h"
 #include "tools/intro_record/cleanup.h"
 #include "tools/intro_record/ffmpeg_process.h"
 #include "tools/intro_record/progress.h"
@@ -21,9 +22,12 @@ namespace {
 // sound), that stretch goes out silent at once (see sound_feed).
 constexpr long long sound_lag = 0;
 
+// After a failure, ffmpeg gets this long to end once its input has.
+constexpr int seconds_to_end_after_failure = 5;
+
 struct video_recording {
   std::string path;
-  std::string temporary;
+  output_target file;  // what ffmpeg writes: a temporary file, or a device or FIFO itself
   raw_frames format = raw_frames::yuv420p;
   frame_scale scale;
   ffmpeg_process ffmpeg;
@@ -39,27 +43,36 @@ video_recording video;
 
 void abandon_video() {
   ffmpeg_kill(video.ffmpeg);
-  if (!video.temporary.empty()) unlink(video.temporary.c_str());
-  video.temporary.clear();
+  output_target_abandon(video.file);
+}
+
+// ffmpeg names the file it writes, which is the temporary one: say the user's.
+std::string in_users_names(std::string text) {
+  const std::string& temporary = video.file.temporary;
+  if (temporary.empty()) return text;
+  for (size_t at = text.find(temporary); at != std::string::npos; at = text.find(temporary, at))
+    text.replace(at, temporary.size(), video.path);
+  return text;
 }
 
 [[noreturn]] void fail_video(const std::string& why) {
-  report_problem("%s: %s", video.path.c_str(), why.c_str());
+  report_problem("%s: %s", video.path.c_str(), in_users_names(why).c_str());
   abandon_outputs_and_exit(2);
 }
 
-// A pipe broke: ffmpeg has stopped, and its exit says why.
-[[noreturn]] void fail_on_broken_pipe() {
+// A pipe broke, or ffmpeg reported an error and stopped reading: its pipes
+// are closed, it is given a moment to end, and its exit and its own words say why.
+[[noreturn]] void fail_on_stopped_encoder() {
   std::string why = "ffmpeg stopped reading";
   std::string ended;
-  if (!ffmpeg_finish(video.ffmpeg, ended)) why = ended;
+  if (!ffmpeg_finish(video.ffmpeg, ended, seconds_to_end_after_failure)) why = ended;
   fail_video(why);
 }
 
 void send_sound(std::vector<int16_t>& samples) {
   if (samples.empty()) return;
-  if (!ffmpeg_send(video.ffmpeg.sound, samples.data(), samples.size() * sizeof(int16_t)))
-    fail_on_broken_pipe();
+  if (!ffmpeg_send(video.ffmpeg, video.ffmpeg.sound, samples.data(), samples.size() * sizeof(int16_t)))
+    fail_on_stopped_encoder();
 }
 
 void convert(const uint8_t* memory, const uint8_t* colours, std::vector<uint8_t>& frame) {
@@ -71,7 +84,8 @@ void convert(const uint8_t* memory, const uint8_t* colours, std::vector<uint8_t>
 
 void send_held_frame() {
   if (!video.holding) return;
-  if (!ffmpeg_send(video.ffmpeg.frames, video.held.data(), video.held.size())) fail_on_broken_pipe();
+  if (!ffmpeg_send(video.ffmpeg, video.ffmpeg.frames, video.held.data(), video.held.size()))
+    fail_on_stopped_encoder();
   video.holding = false;
 }
 
@@ -99,23 +113,28 @@ void finish_video(int) {
   take_frame(vga_memory, headless_colour_table(), true);
   std::string why;
   if (!ffmpeg_finish(video.ffmpeg, why)) fail_video(why);
-  if (std::rename(video.temporary.c_str(), video.path.c_str()) != 0)
-    fail_video(std::string("cannot rename the finished video into place: ") + std::strerror(errno));
-  video.temporary.clear();
+  // Said at the error level, but not a failure: passed on as it came.
+  std::string said = in_users_names(video.ffmpeg.said);
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  if (!said.empty()) report_problem("ffmpeg: %s", said.c_str());
+  std::string problem;
+  if (!output_target_commit(video.file, problem)) {
+    report_problem("%s", problem.c_str());
+    abandon_outputs_and_exit(2);
+  }
 }
 
-// Creating the temporary file here proves the place writable before the show
-// runs; ffmpeg then writes over it.
-bool claim_temporary_name() {
-  video.temporary = video.path + ".part-" + std::to_string(getpid());
-  int descriptor = open(video.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    report_problem("cannot write %s: %s", video.path.c_str(),
-                 std::strerror(errno));
-    video.temporary.clear();
+// Opening the file here proves the place writable before the show runs;
+// ffmpeg then writes over it. Our own descriptor is closed at once, so that
+// a FIFO's reader sees the end when ffmpeg closes it.
+bool claim_output() {
+  std::string problem;
+  if (!output_target_open(video.file, video.path, problem)) {
+    report_problem("%s", problem.c_str());
     return false;
   }
-  close(descriptor);
+  close(video.file.descriptor);
+  video.file.descriptor = -1;
   return true;
 }
 }  // namespace
@@ -125,8 +144,10 @@ bool start_video_output(const picture_options& options) {
   if (!container_from_name(options.video_path, container)) return false;  // checked with the options
   video.path = options.video_path;
   video.scale = options.scale_given ? options.scale : default_video_scale(container);
-  if (!claim_temporary_name()) return false;
-  video_plan plan = plan_video(container, options.lossless, video.scale, video.temporary);
+  if (!claim_output()) return false;
+  const output_target& file = video.file;
+  video_plan plan =
+      plan_video(container, options.lossless, video.scale, file.straight() ? file.path : file.temporary);
   video.format = plan.frames;
   std::string why;
   if (!ffmpeg_start(plan.arguments, video.ffmpeg, why)) {

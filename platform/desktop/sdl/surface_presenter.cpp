@@ -4,12 +4,19 @@
 
 #include <vector>
 
+#include "platform/desktop/rules/drawing_budget.h"
 #include "platform/desktop/rules/frame_changes.h"
 #include "platform/desktop/rules/letterbox.h"
+#include "platform/desktop/rules/monotonic_clock.h"
+#include "platform/desktop/rules/retrace_clock.h"
 #include "platform/desktop/rules/sharp_scaler.h"
 #include "platform/vga.h"
 
 namespace {
+// Drawing a whole picture may take this share of a refresh; the show's own
+// work and the display server need the rest.
+constexpr int drawing_percent = 60;
+
 // The window drawn into, the scaling, and what the window's pixels hold, so that
 // only what changed is drawn again. After a resize or an expose, or when drawing
 // failed, everything is.
@@ -20,6 +27,7 @@ struct surface_presenter_state {
   window_pixels pixels;
   SDL_Surface* drawn_on = nullptr;
   int drawn_width = 0, drawn_height = 0;
+  drawing_budget budget = drawing_budget_of(refresh_offset_ns(1), drawing_percent);
 };
 surface_presenter_state state;
 
@@ -28,16 +36,15 @@ bool takes_scaled_pixels(const SDL_Surface* surface) {
   return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// Black all around the picture: bars at two sides, or at all four where the
+// picture is drawn smaller than the window.
 void fill_bars(SDL_Surface* surface, const picture_rect& place) {
-  SDL_Rect bars[2];
-  if (place.width < surface->w) {
-    bars[0] = {0, 0, place.x, surface->h};
-    bars[1] = {place.x + place.width, 0, surface->w - place.x - place.width, surface->h};
-  } else {
-    bars[0] = {0, 0, surface->w, place.y};
-    bars[1] = {0, place.y + place.height, surface->w, surface->h - place.y - place.height};
-  }
-  SDL_FillRects(surface, bars, 2, SDL_MapRGB(surface->format, 0, 0, 0));
+  int right = place.x + place.width, bottom = place.y + place.height;
+  SDL_Rect bars[4] = {{0, 0, surface->w, place.y},
+                      {0, bottom, surface->w, surface->h - bottom},
+                      {0, place.y, place.x, place.height},
+                      {right, place.y, surface->w - right, place.height}};
+  SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
 }
 
 bool scale_into(SDL_Surface* surface, int x, int y, const uint8_t* memory,
@@ -102,7 +109,7 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   if (!surface) return;
   if (surface != state.drawn_on || surface->w != state.drawn_width || surface->h != state.drawn_height)
     state.pixels.lost = true;
-  picture_rect place = letterbox_in(surface->w, surface->h);
+  picture_rect place = place_within_budget(state.budget, surface->w, surface->h);
   if (state.scaler.width != place.width || state.scaler.height != place.height) {
     state.scaler = sharp_scaler_for(place.width, place.height);
     state.pixels.lost = true;
@@ -112,6 +119,7 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   // Nothing changed: the window still shows this picture.
   if (!window_rows_to_draw(state.pixels, memory, colours, changed_rows, whole)) return;
 
+  int64_t started = monotonic_now_ns();
   std::vector<SDL_Rect> bands = changed_bands(place, whole ? nullptr : changed_rows);
   bool drawn;
   if (takes_scaled_pixels(surface)) {
@@ -129,4 +137,8 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
     SDL_UpdateWindowSurface(state.window);
   else
     SDL_UpdateWindowSurfaceRects(state.window, bands.data(), static_cast<int>(bands.size()));
+  int64_t pixels = 0;
+  for (const SDL_Rect& band : bands) pixels += int64_t{band.w} * band.h;
+  int64_t area = int64_t{place.width} * place.height;
+  if (note_drawing(state.budget, pixels, area, monotonic_now_ns() - started)) state.pixels.lost = true;
 }

@@ -1,0 +1,171 @@
+# What an output's name stands for is written, never destroyed: a device or
+# FIFO is written into, a link's target is written, one file named twice is
+# refused, a long name works, and a full disk ends the run with its reason.
+work_dir=$2
+# A file system mounted by an earlier run that was killed is let go first, so
+# that the folder can be made afresh.
+if [ -d "$work_dir/full" ] && mountpoint -q "$work_dir/full"; then umount -l "$work_dir/full"; fi
+source "$(dirname "$0")/common.sh"
+
+expect_kind() {  # path, the kind stat names
+  expect_equal "kind of $1" "$(stat -c %F "$1")" "$2"
+}
+
+# A reference run: what each output holds.
+mkdir reference
+(cd reference && record --keys 0,0 --trace t.txt --wav w.wav --opl-log l.txt)
+
+# Devices: a private null device in the folder, never the system's. Only root
+# may make one, and a container may still forbid opening it.
+if mknod sink1 c 1 3 2>/dev/null && (: >sink1) 2>/dev/null; then
+  for n in 2 3 4 5; do mknod "sink$n" c 1 3; done
+  ln -s sink5 sink.mkv
+  record --keys 0,0 --wav sink1 --trace sink2 --opl-log sink3 --snapshot 5 sink4 --video sink.mkv
+  for n in 1 2 3 4 5; do expect_kind "sink$n" "character special file"; done
+  expect_equal "files after writing into devices" "$(echo $(ls -A))" \
+    "reference sink.mkv sink1 sink2 sink3 sink4 sink5"
+  rm sink?  sink.mkv
+else
+  rm -f sink1
+  echo "no device node can be made and opened here: that case is skipped"
+fi
+
+# A FIFO with a reader waiting on it gets the whole output, and stays a FIFO.
+through_fifo() {  # option, file the reader keeps
+  timeout 60 cat pipe >"$2" &
+  local reader=$! status=0
+  timeout 60 "$recorder" --keys 0,0 "$1" pipe >/dev/null || status=$?
+  expect_equal "status writing $1 into a FIFO" "$status" "1"
+  wait "$reader" || fail "the reader of $1 did not get to the end"
+  expect_kind pipe "fifo"
+}
+mkfifo pipe
+through_fifo --trace from-pipe.txt
+cmp -s from-pipe.txt reference/t.txt || fail "the FIFO's reader got another trace"
+# A WAV file cannot be finished on a stream: its header says "to the end".
+through_fifo --wav from-pipe.wav
+cmp -s <(tail -c +45 from-pipe.wav) <(tail -c +45 reference/w.wav) || fail "the FIFO's WAV has other samples"
+rm pipe from-pipe.txt from-pipe.wav
+
+# A link is followed: its target is written, and the link stays.
+mkdir targets
+echo old >targets/trace.txt
+ln -s targets/trace.txt link.txt
+ln -s targets/new.log dangling.log
+record --keys 0,0 --trace link.txt --opl-log dangling.log
+expect_kind link.txt "symbolic link"
+cmp -s targets/trace.txt reference/t.txt || fail "the link's target does not hold the trace"
+cmp -s targets/new.log reference/l.txt || fail "the dangling link's target was not made"
+expect_equal "files in the link's folder" "$(echo $(ls -A targets))" "new.log trace.txt"
+rm -r targets link.txt dangling.log
+
+# One file named twice, also in two spellings, is refused before anything
+# runs: an existing file keeps its bytes, and no new one appears.
+mkdir sub
+echo precious >kept.mkv
+ln -s kept.mkv kept-link.mkv
+while IFS='|' read -r arguments; do
+  status=0
+  # shellcheck disable=SC2086
+  "$recorder" --keys 0,0 $arguments >/dev/null 2>stderr.txt || status=$?
+  expect_equal "status of $arguments" "$status" "2"
+  grep -q "are the same file" stderr.txt || fail "$arguments: message '$(cat stderr.txt)'"
+  expect_equal "kept.mkv after $arguments" "$(cat kept.mkv)" "precious"
+  expect_equal "files after $arguments" "$(echo $(ls -A))" "kept-link.mkv kept.mkv reference stderr.txt sub"
+done <<'CASES'
+--wav kept.mkv --trace kept.mkv
+--video kept.mkv --wav ./kept.mkv
+--snapshot 5 kept.mkv --snapshot 9 sub/../kept.mkv
+--opl-log kept-link.mkv --trace kept.mkv
+--trace new.txt --wav ./new.txt
+--png-dir sub/new --snapshot 5 sub/./new
+CASES
+rm -r sub kept.mkv kept-link.mkv stderr.txt
+
+# Names of 250 characters, as long as most file systems allow less a few:
+# each output lands under its name and nothing else is left.
+long=$(printf 'n%.0s' $(seq 245))
+record --keys 0,0 --trace "t$long.txt" --wav "w$long.wav" --video "v$long.mkv" --snapshot 5 "s$long.png" \
+  --png-dir "d$long.png"
+expect_equal "long names" "$(ls -A | grep -c "$long")" "5"
+[ "$(ls -A | wc -l)" -eq 6 ] || fail "more than the five outputs: $(ls -A)"
+rm -r ./*"$long"*
+
+# An encoder that reports an error and stops taking input (a full disk) ends
+# the run: exit 2 with its reason, nothing left, however it stops.
+expect_encoder_failure() {  # what, video path
+  local status=0
+  timeout -s KILL 60 "${runner[@]}" "$recorder" --video "$2" >/dev/null 2>stderr.txt || status=$?
+  expect_equal "status when $1" "$status" "2"
+  grep -q "No space left on device" stderr.txt || fail "$1: message '$(cat stderr.txt)'"
+  expect_equal "lines when $1" "$(wc -l <stderr.txt)" "1"
+  rm stderr.txt
+}
+# A stand-in that reads a little, reports a full disk, then reads no more and
+# ends only once its input is closed, as ffmpeg does.
+mkdir bin
+cat >bin/ffmpeg <<'STANDIN'
+#!/usr/bin/env python3
+import os, select, sys
+taken = 0
+while taken < 2000000:
+    taken += len(os.read(3, 65536))
+sys.stderr.write("av_interleaved_write_frame(): No space left on device\n")
+sys.stderr.flush()
+watch = select.poll()
+watch.register(3, 0)  # only the end of the input
+while not any(event & select.POLLHUP for _, event in watch.poll()):
+    pass
+sys.exit(1)
+STANDIN
+chmod +x bin/ffmpeg
+runner=(env PATH="$work/bin:$PATH")
+expect_encoder_failure "the stand-in fills its disk" v.mp4
+expect_equal "files left by the stand-in" "$(echo $(ls -A))" "bin reference"
+runner=()
+rm -r bin
+# A real file system that fills up, where this machine lets us mount one.
+mkdir full
+if mount -t tmpfs -o size=3m tmpfs full 2>/dev/null; then
+  trap 'umount -l "$work/full"' EXIT
+  expect_encoder_failure "the disk is full" full/v.mp4
+  expect_equal "files on the full disk" "$(ls -A full)" ""
+  umount -l full
+  trap - EXIT
+else
+  echo "cannot mount a file system here: the full disk is only stood in for"
+fi
+rmdir full
+
+# One SIGTERM ends a run by that signal, with nothing kept, wherever it waits.
+expect_ended_by_sigterm() {  # pid, what it waits on
+  kill -TERM "$1"
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then
+    kill -KILL "$1"
+    fail "$2: still running 10 s after one SIGTERM"
+  fi
+  local status=0
+  wait "$1" || status=$?
+  expect_equal "$2: status after SIGTERM" "$status" "$((128 + 15))"
+  expect_equal "$2: message" "$(cat stderr.txt)" "intro-record: stopped by a signal; no output was kept"
+  rm stderr.txt
+}
+# A frame half written to an encoder that never reads.
+mkdir bin
+printf '#!/bin/sh\necho $$ >"$(dirname "$0")/pid"\nexec sleep 600\n' >bin/ffmpeg
+chmod +x bin/ffmpeg
+PATH="$work/bin:$PATH" "$recorder" --keys 100000 --video v.mp4 >/dev/null 2>stderr.txt &
+recording=$!
+sleep 1.5
+expect_ended_by_sigterm "$recording" "a stuck encoder"
+! kill -0 "$(cat bin/pid)" 2>/dev/null || fail "the stand-in encoder was left running"
+rm -r bin
+expect_equal "files left after SIGTERM" "$(echo $(ls -A))" "reference"
+# A FIFO that no reader has opened yet, after another output was begun.
+mkfifo lonely
+"$recorder" --keys 0,0 --trace t.txt --wav lonely >/dev/null 2>stderr.txt &
+recording=$!
+sleep 0.5
+expect_ended_by_sigterm "$recording" "waiting for a FIFO's reader"
+expect_equal "files left after SIGTERM at a FIFO" "$(echo $(ls -A))" "lonely reference"
