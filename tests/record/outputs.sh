@@ -24,6 +24,9 @@ if mknod sink1 c 1 3 2>/dev/null && (: >sink1) 2>/dev/null; then
   for n in 1 2 3 4 5; do expect_kind "sink$n" "character special file"; done
   expect_equal "files after writing into devices" "$(echo $(ls -A))" \
     "reference sink.mkv sink1 sink2 sink3 sink4 sink5"
+  # A device takes any number of outputs: throwing them all away is no repeat.
+  record --keys 0,0 --wav sink1 --trace sink1 --opl-log sink1
+  expect_kind sink1 "character special file"
   rm sink?  sink.mkv
 else
   rm -f sink1

@@ -206,10 +206,19 @@ std::string output_identity(const std::string& name) {
   return "new:" + directory + "/" + leaf_of(path);
 }
 
+// A character device (a null device, a terminal) takes any number of writers
+// without harm, so naming one for several outputs is not a repeat.
+static bool is_character_device(const std::string& name) {
+  struct stat status;
+  return stat(name.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
 std::string repeated_output(const std::vector<named_output>& outputs) {
   std::vector<std::string> identities;
-  for (const named_output& output : outputs)
-    identities.push_back(output.name.empty() ? "" : output_identity(output.name));
+  for (const named_output& output : outputs) {
+    bool compared = !output.name.empty() && !is_character_device(output.name);
+    identities.push_back(compared ? output_identity(output.name) : "");
+  }
   for (size_t i = 0; i < outputs.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (!identities[i].empty() && identities[i] == identities[j])

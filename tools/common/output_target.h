@@ -49,7 +49,8 @@ struct named_output {
 };
 
 // The first two outputs that are the same file, as "--wav x and --trace ./x
-// are the same file", or empty when all differ. Empty names are not outputs.
+// are the same file", or empty when all differ. Empty names are not outputs,
+// and a character device such as /dev/null may take several.
 std::string repeated_output(const std::vector<named_output>& outputs);
 
 // Called after every return of a write into an output, even a partial one,
