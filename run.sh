@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the show in a window (or, with
-# no display, records it to a video file).
+# Installs what is missing, builds the show, and runs it in a window (or, with
+# no display, records it to a video file). Ends with status 0 once the show
+# has ended as it should: the show's own exit status is always 1, as the
+# original's was, and is taken here to mean just that.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/install-packages.sh
-bash scripts/build.sh
+bash scripts/install-packages.sh show
+bash scripts/build.sh show
 
 # Where there is no display to open a window on, the show is recorded to a
 # video file instead, and the script says where it is.
 record_instead() {
-  local video="$PWD/walruses-intro.mp4" status=0
+  local video="$PWD/out/walruses-intro.mp4" status=0
+  mkdir -p out
   echo "No display here: recording the show to $video instead." >&2
+  cmake --build build --target intro-record
   build/bin/intro-record --video "$video" || status=$?
-  [ "$status" -eq 1 ] || exit "$status"  # the show itself always ends with status 1
+  [ "$status" -eq 1 ] || exit "$status"
   echo "The show, with its sound, is in $video"
 }
 
@@ -22,9 +26,9 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${SDL_VIDEODRIVER:-}" ]; then
 fi
 status=0
 build/bin/intro || status=$?
-# 2: no window could be opened, and the program has said why in one line.
-if [ "$status" -eq 2 ]; then
-  record_instead
-  exit 0
-fi
-exit "$status"
+case $status in
+  1) exit 0 ;;
+  # No window could be opened, and the program has said why in one line.
+  2) record_instead ;;
+  *) exit "$status" ;;
+esac

@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/install-packages.sh
-bash scripts/build.sh
+bash scripts/install-packages.sh all
+bash scripts/build.sh all
 ctest --test-dir build --output-on-failure -j "$(nproc)" --label-exclude desktop
 # The desktop programs under Xvfb measure real time, so they run one at a time.
 ctest --test-dir build --output-on-failure --label-regex desktop

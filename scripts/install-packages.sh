@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the show and the tests need, if missing.
+# Installs the Debian packages that are missing, through apt-get (and sudo when
+# not root).
+#   install-packages.sh show  what building and running the show needs
+#   install-packages.sh all   that, and what the tests, benchmarks and package checks need (the default)
 set -euo pipefail
+what=${1:-all}
 
-packages=(
+# The compiler and build tools, the libraries the programs link, and ffmpeg,
+# which records the show to a video where there is no display to show it on.
+show_packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libadplug-dev zlib1g-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  ffmpeg adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
+  libsdl2-dev libasound2-dev libadplug-dev zlib1g-dev libpng-dev
+  ffmpeg
 )
+# The tests and benchmarks, the sanitizer and fuzz builds, the desktop checks
+# under Xvfb, and the tools that check the Debian package.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
+  dpkg-dev lintian desktop-file-utils appstream man-db
+)
+
+case $what in
+  show) packages=("${show_packages[@]}") ;;
+  all) packages=("${show_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-packages.sh [show|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -25,10 +25,10 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DINTRO_FUZZ=ON -DINTRO_T
 cmake --build build-fuzz --target hsc_play_fuzz hsc_fuzz_seeds
 corpus=build-fuzz/corpus/hsc_play
 rm -rf "$corpus" && mkdir -p "$corpus"
-build-fuzz/fuzz/hsc_fuzz_seeds "$corpus"
+build-fuzz/fuzz/hsc-fuzz-seeds "$corpus"
 mkdir -p build-fuzz/findings
 # The compiled-in song is the largest seed; leave room to grow past it.
-build-fuzz/fuzz/hsc_play_fuzz -max_total_time="$fuzz_seconds" -max_len=$((1587 + 1152 * 12)) \
+build-fuzz/fuzz/hsc-play-fuzz -max_total_time="$fuzz_seconds" -max_len=$((1587 + 1152 * 12)) \
   -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 \
   "$corpus" 2>build-fuzz/fuzz.log || { tail -n 60 build-fuzz/fuzz.log >&2; exit 1; }
 tail -n 12 build-fuzz/fuzz.log >&2

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-bench=$build/bin/desktop_pacing_bench
+bench=$build/bin/desktop-pacing-bench
 [ -x "$bench" ] || { echo "run.sh: $bench is not built (ninja -C $build desktop_pacing_bench)" >&2; exit 2; }
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)

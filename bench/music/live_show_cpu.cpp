@@ -43,7 +43,7 @@ live_run run_live_show(const char* program, double seconds) {
   if (child == 0) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    freopen("/dev/null", "w", stdout);
+    if (!freopen("/dev/null", "w", stdout)) _exit(127);
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-bench=$build/bench/music/live_show_cpu
+bench=$build/bench/music/live-show-cpu
 [ -x "$bench" ] || { echo "run_live_show_cpu.sh: $bench is not built" >&2; exit 2; }
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)

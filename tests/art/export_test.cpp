@@ -21,11 +21,16 @@ TEST(ExportAssets, WritesTheCompiledInBlocksByteForByteAndExitsWithoutTheShow) {
   EXPECT_EQ(read_file(dir / "music_module.hsc"), bytes_of(music_module, music_module_size));
 }
 
-TEST(ExportAssets, AMissingFolderIsNamedAndNothingIsWritten) {
+TEST(ExportAssets, MakesAMissingFolderButNotAMissingParent) {
   fs::path dir = scratch("export_missing");
-  run_result result = run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir / "absent"), dir);
-  EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.errors.find((dir / "absent" / "picture_block.bin").string()), std::string::npos) << result.errors;
-  EXPECT_TRUE(fs::is_empty(dir));
+  run_result made = run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir / "new"), dir);
+  EXPECT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(read_file(dir / "new" / "font_block.bin"), bytes_of(font_block, font_block_size));
+
+  run_result refused = run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir / "absent" / "new"), dir);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.errors.find((dir / "absent" / "new").string() + ": cannot make it"), std::string::npos)
+      << refused.errors;
+  EXPECT_FALSE(fs::exists(dir / "absent"));
 }
 }  // namespace

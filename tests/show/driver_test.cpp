@@ -16,7 +16,7 @@
 
 namespace {
 [[noreturn]] void run_show(std::initializer_list<long> keys) {
-  std::freopen("/dev/null", "w", stdout);
+  if (!std::freopen("/dev/null", "w", stdout)) std::_Exit(3);
   for (long key : keys) headless_schedule_key(key);
   intro_main();
 }

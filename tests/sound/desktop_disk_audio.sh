@@ -2,9 +2,10 @@
 # Runs the desktop program in a virtual X display, presses a key after a few
 # seconds and checks that the show ends through its closing. Its sound:
 #   heard      SDL's disk audio driver writes it to a file, which LEVELS_CHECKER judges
-#   no-device  no audio driver can be opened: the show runs silent
+#   no-device  no audio driver can be opened: the show runs silent, without a word
+#   no-card    ALSA finds no such device: the same, and ALSA's own messages stay unseen
 #   lost       the disk driver fails at its first full buffer: the device is lost
-# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|lost [LEVELS_CHECKER [--fade]]
+# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|lost [LEVELS_CHECKER [--fade]]
 set -euo pipefail
 program=$1 work=$2 sound=$3
 shift 3
@@ -14,6 +15,7 @@ rm -rf "$work" && mkdir -p "$work"
 case $sound in
   heard) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" ;;
   no-device) export SDL_AUDIODRIVER=no-such-driver ;;
+  no-card) export SDL_AUDIODRIVER=alsa AUDIODEV=no-such-device ;;
   lost) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full ;;
   *) echo "unknown sound case $sound" >&2; exit 2 ;;
 esac
@@ -45,4 +47,8 @@ show_pid=
 [ "$status" -eq 1 ] || { echo "exit status $status, expected 1" >&2; cat "$work/stderr.txt" >&2; exit 1; }
 lines=$(wc -l <"$work/stdout.txt")
 [ "$lines" -eq 3 ] || { echo "$lines closing lines, expected 3" >&2; cat "$work/stdout.txt" >&2; exit 1; }
+case $sound in
+  no-device | no-card)
+    [ ! -s "$work/stderr.txt" ] || { echo "a silent show wrote to standard error:" >&2; cat "$work/stderr.txt" >&2; exit 1; } ;;
+esac
 [ $# -eq 0 ] || "$1" "$work/sound.raw" "$key_seconds" "${@:2}"

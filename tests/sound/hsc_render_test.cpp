@@ -70,6 +70,26 @@ std::vector<uint8_t> with_order(std::vector<uint8_t> module, std::vector<uint8_t
   return module;
 }
 
+TEST(HscRender, PlaysOnePassByDefaultEvenWhenPlayNeverReturnsToTheStart) {
+  // Pattern rows last two ticks at the start's speed: 128 ticks a pattern.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> order;
+    long pass_ticks;
+  } cases[] = {
+      {"the end of the order list leads back to the start", {0, 1, 0xFF}, 2 * 128},
+      {"a jump back to the start", {0, 1, 0x80}, 2 * 128},
+      {"a jump to the second position: the start is never heard again", {0, 1, 0, 0x81}, 3 * 128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = fresh_directory("pass");
+    write_file(dir / "song.hsc", with_order(held_note_module(2), c.order));
+    ASSERT_EQ(render(dir, "--wav song.wav song.hsc").status, 0);
+    EXPECT_EQ(read_mono_wav(dir / "song.wav").size(), size_t(timer_tick_first_sample(c.pass_ticks + 1, 48000)));
+  }
+}
+
 TEST(HscRender, RefusesWhatCannotBeAModuleWithOneLineAndNoFiles) {
   const refusal cases[] = {
       {"longer than any module", std::vector<uint8_t>(1587 + 128 * 1152 + 1, 0), "longer than 149043"},

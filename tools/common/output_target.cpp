@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "tools/common/command_line.h"
 
 namespace {
 // The links of one name followed, as the kernel does it (40 at most).
@@ -132,9 +135,25 @@ std::string temporary_name_beside(const std::string& path, int attempt) {
   return beside + leaf + suffix;
 }
 
+namespace {
+// "-": the process's standard output, written straight into. Whatever else
+// the program prints there from now on goes to standard error instead, so that
+// the output stays whole.
+bool open_standard_output(output_target& target, std::string& problem) {
+  target.path = "standard output";
+  std::fflush(stdout);
+  target.descriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (target.descriptor >= 0 && dup2(STDERR_FILENO, STDOUT_FILENO) >= 0) return true;
+  problem = why(target.path);
+  output_target_abandon(target);
+  return false;
+}
+}  // namespace
+
 bool output_target_open(output_target& target, const std::string& name, std::string& problem) {
   target = {};
   target.name = name;
+  if (is_standard_stream(name)) return open_standard_output(target, problem);
   if (!follow_links(name, target.path)) {
     problem = why(name);
     return false;
@@ -192,6 +211,7 @@ void output_target_abandon(output_target& target) {
 }
 
 std::string output_identity(const std::string& name) {
+  if (is_standard_stream(name)) return "standard output";
   std::string path;
   if (!follow_links(name, path)) return "name:" + name;
   struct stat status;

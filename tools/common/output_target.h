@@ -7,6 +7,8 @@
 // - a symbolic link is followed: its target is the file written;
 // - anything else that exists (a device such as /dev/null, a FIFO, a socket)
 //   is opened and written straight into, never replaced;
+// - "-" is standard output, written straight into; what the program prints
+//   to standard output from then on goes to standard error;
 // - a directory is refused.
 #include <sys/types.h>
 

@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "music/hsc_module.h"
+#include "tools/common/command_line.h"
 
-bool read_module_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+bool read_module_file(const std::string& name, std::vector<uint8_t>& bytes, std::string& problem) {
+  bool from_input = is_standard_stream(name);
+  const std::string path = from_input ? "standard input" : name;  // as messages name it
+  std::FILE* file = from_input ? stdin : std::fopen(name.c_str(), "rb");
   if (!file) {
     problem = "cannot read " + path + ": " + std::strerror(errno);
     return false;
@@ -18,7 +21,7 @@ bool read_module_file(const std::string& path, std::vector<uint8_t>& bytes, std:
   size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
   bool failed = std::ferror(file) != 0;
   int reason = errno ? errno : EIO;
-  std::fclose(file);
+  if (!from_input) std::fclose(file);
   if (failed) {
     problem = "cannot read " + path + ": " + std::strerror(reason);
     return false;

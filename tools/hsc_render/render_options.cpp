@@ -1,35 +1,34 @@
 #include "tools/hsc_render/render_options.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <getopt.h>
+
+#include <string>
 #include <string_view>
 
+#include "hsc_render_help.h"
+#include "tools/common/command_line.h"
 #include "tools/common/option_error.h"
 #include "tools/common/whole_number.h"
 
 namespace {
-const char usage[] =
-    "usage: hsc-render MODULE [options]\n"
-    "Plays an HSC module file through the intro's music player on the emulated\n"
-    "FM chip, in virtual time, as fast as it can.\n"
-    "\n"
-    "  --seconds S     play S seconds (up to 3 decimals; default 60)\n"
-    "  --ticks N       play N timer ticks of 65536 / 1193182 s instead; the sound\n"
-    "                  lasts until the moment of tick N + 1\n"
-    "  --fade-at TICK  start the fade-out right after tick TICK (0: before the first)\n"
-    "  --wav FILE      the sound as a 16-bit mono WAV file at 48000 Hz\n"
-    "  --opl-log FILE  one line per FM chip register write: <tick> <reg> <value>,\n"
-    "                  the tick in decimal (0 for the writes of the start, the last\n"
-    "                  tick plus one for those of the stop), register and value in hex\n"
-    "  --help          this text\n"
-    "\n"
-    "A file that cannot be played as a module is refused, and nothing is written.\n"
-    "Each file appears only once it is complete; a stop signal leaves none. A device\n"
-    "or FIFO is written into as the sound is made, and a link's target is written.\n";
+constexpr const char* program = "hsc-render";
 
 // Ten hours: a WAV file of the sound stays well below its 4 GiB limit.
 constexpr long longest_seconds = 36000;
 constexpr long most_ticks = 655360;
+
+enum option_code { seconds_option = 256, ticks_option, fade_option, wav_option, opl_log_option, version_option };
+
+const option long_options[] = {
+    {"seconds", required_argument, nullptr, seconds_option},
+    {"ticks", required_argument, nullptr, ticks_option},
+    {"fade-at", required_argument, nullptr, fade_option},
+    {"wav", required_argument, nullptr, wav_option},
+    {"opl-log", required_argument, nullptr, opl_log_option},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
+};
 
 bool parse_count(std::string_view text, long& value) { return parse_whole_number(text, value, 9); }
 
@@ -49,45 +48,45 @@ bool parse_seconds(std::string_view text, int64_t& numerator, int64_t& denominat
   return numerator > 0 && numerator <= longest_seconds * denominator;
 }
 
-bool fail(const char* what, const char* value) { return option_error("hsc-render", what, value); }
+bool fail(const char* what, const char* value) { return option_error(program, what, value); }
+
+bool parse_one(int code, char** argv, render_options& options) {
+  const char* value = optarg;
+  switch (code) {
+    case 'h': print_help_and_exit(hsc_render_help);
+    case version_option: print_version_and_exit(program);
+    case seconds_option:
+      if (!parse_seconds(value, options.seconds_numerator, options.seconds_denominator))
+        return fail("--seconds wants a number above 0 and up to 36000, with at most 3 decimals, got", value);
+      options.length = play_length::seconds;
+      return true;
+    case ticks_option:
+      if (!parse_count(value, options.ticks) || options.ticks == 0 || options.ticks > most_ticks)
+        return fail("--ticks wants a whole number from 1 to 655360, got", value);
+      options.length = play_length::ticks;
+      return true;
+    case fade_option:
+      if (!parse_count(value, options.fade_at)) return fail("--fade-at wants a whole number >= 0, got", value);
+      return true;
+    case wav_option: return take_file_name(program, "--wav", value, options.wav_path);
+    case opl_log_option: return take_file_name(program, "--opl-log", value, options.opl_log_path);
+    default: return complain_about_option(program, code, argv);
+  }
+}
 }  // namespace
 
 bool parse_render_options(int argc, char** argv, render_options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(usage, stdout);
-      std::exit(0);
-    }
-    if (arg.substr(0, 1) != "-") {
-      if (!options.module_path.empty()) return fail("more than one module file", argv[i]);
-      options.module_path = argv[i];
-      continue;
-    }
-    if (arg != "--seconds" && arg != "--ticks" && arg != "--fade-at" && arg != "--wav" &&
-        arg != "--opl-log")
-      return fail("unknown option", argv[i]);
-    if (i + 1 >= argc) return fail("missing value after", argv[i]);
-    const char* value = argv[++i];
-    if (arg == "--seconds") {
-      if (!parse_seconds(value, options.seconds_numerator, options.seconds_denominator))
-        return fail("--seconds wants a number above 0 and up to 36000, with at most 3 decimals, got",
-                    value);
-      options.ticks = 0;
-    } else if (arg == "--ticks") {
-      if (!parse_count(value, options.ticks) || options.ticks == 0 || options.ticks > most_ticks)
-        return fail("--ticks wants a whole number from 1 to 655360, got", value);
-    } else if (arg == "--fade-at") {
-      if (!parse_count(value, options.fade_at))
-        return fail("--fade-at wants a whole number >= 0, got", value);
-    } else if (arg == "--wav") {
-      if (!*value) return fail("--wav wants a file name, got", "\"\"");
-      options.wav_path = value;
-    } else {
-      if (!*value) return fail("--opl-log wants a file name, got", "\"\"");
-      options.opl_log_path = value;
-    }
-  }
-  if (options.module_path.empty()) return fail("no module file given", "MODULE");
+  optind = 0;  // glibc starts afresh, so that a process can parse more than once
+  opterr = 0;
+  for (int code; (code = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1;)
+    if (!parse_one(code, argv, options)) return false;
+  if (optind == argc) return fail("no module file given", "MODULE (- for standard input)");
+  if (optind + 1 < argc) return fail("more than one module file", argv[optind + 1]);
+  options.module_path = argv[optind];
+  if (options.module_path.empty()) return fail("the module file's name is empty", "\"\"");
+  if (options.wav_path.empty() && options.opl_log_path.empty())
+    return fail("nothing to write", "give --wav FILE, --opl-log FILE or both");
+  if (is_standard_stream(options.wav_path) && is_standard_stream(options.opl_log_path))
+    return fail("only one output can go to standard output", "give the other a file name");
   return true;
 }

@@ -1,5 +1,8 @@
 #include "tools/intro_record/export_assets.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,9 +25,8 @@ const exported_block blocks[] = {
     {"music_module.hsc", music_module, music_module_size},
 };
 constexpr int block_count = sizeof blocks / sizeof blocks[0];
-}  // namespace
 
-bool export_assets(const std::string& dir, std::string& problem) {
+bool write_blocks(const std::string& dir, std::string& problem) {
   output_file files[block_count];
   for (int i = 0; i < block_count; ++i) {
     std::string path = dir + "/" + blocks[i].file_name;
@@ -47,4 +49,17 @@ bool export_assets(const std::string& dir, std::string& problem) {
     }
   }
   return true;
+}
+}  // namespace
+
+bool export_assets(const std::string& dir, std::string& problem) {
+  // A missing folder is made, as --png-dir makes its own; its parent must exist.
+  bool made = mkdir(dir.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) {
+    problem = "--export-assets " + dir + ": cannot make it: " + std::strerror(errno);
+    return false;
+  }
+  if (write_blocks(dir, problem)) return true;
+  if (made) rmdir(dir.c_str());
+  return false;
 }

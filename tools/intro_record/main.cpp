@@ -9,6 +9,7 @@
 #include "intro/intro.h"
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
+#include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/output_target.h"
 #include "tools/common/sound_outputs.h"
@@ -38,7 +39,7 @@ void stop_at_limit(long last_key, long limit) {
     sound_outputs_abandon();
     report_problem("the show still runs %ld retraces after the last scripted key (--limit); stopped",
                    limit);
-    abandon_outputs_and_exit(2);
+    abandon_outputs_and_exit(tool_failed);
   });
 }
 
@@ -58,29 +59,29 @@ void finish_outputs(int) {
   if (!sound_outputs_commit(problem)) {
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
     trace.abandon();
-    abandon_outputs_and_exit(2);
+    abandon_outputs_and_exit(tool_failed);
   }
   if (trace.stream() && !trace.commit()) {
     std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
-    abandon_outputs_and_exit(2);
+    abandon_outputs_and_exit(tool_failed);
   }
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   record_options options;
-  if (!parse_record_options(argc, argv, options)) return 2;
+  if (!parse_record_options(argc, argv, options)) return tool_failed;
   if (!options.export_dir.empty()) {
     std::string problem;
-    if (export_assets(options.export_dir, problem)) return 0;
+    if (export_assets(options.export_dir, problem)) return tool_done;
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
-    return 2;
+    return tool_failed;
   }
   // Two outputs in one file would leave neither whole, and lose what was there.
   std::string repeated = repeated_output(outputs_of(options));
   if (!repeated.empty()) {
     std::fprintf(stderr, "intro-record: %s\n", repeated.c_str());
-    return 2;
+    return tool_failed;
   }
   if (!options.keys_given) options.keys = {default_key_retrace};
 
@@ -100,16 +101,16 @@ int main(int argc, char** argv) {
   if (!options.trace_path.empty()) {
     if (!trace.open(options.trace_path)) {
       std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
-      return 2;
+      return tool_failed;
     }
     headless_on_retrace(write_trace_line);
   }
   std::string problem;
   if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) {
     std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
-    return 2;
+    return tool_failed;
   }
-  if (!start_picture_outputs(options.pictures)) return 2;
+  if (!start_picture_outputs(options.pictures)) return tool_failed;
   start_progress(expected_show_retraces(options.keys));
   stop_at_limit(last_key, options.limit);
   headless_on_exit(finish_outputs);

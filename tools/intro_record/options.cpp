@@ -1,51 +1,46 @@
 #include "tools/intro_record/options.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <getopt.h>
+
+#include <string>
 #include <string_view>
 
+#include "intro_record_help.h"
+#include "tools/common/command_line.h"
 #include "tools/common/option_error.h"
 #include "tools/common/whole_number.h"
 
 namespace {
-const char usage[] =
-    "usage: intro-record [options]\n"
-    "Runs the intro on a headless machine in virtual time, as fast as it can.\n"
-    "\n"
-    "  --keys LIST     comma-separated retrace numbers n >= 0: a key press arrives\n"
-    "                  right after the n-th retrace wait returns (0: waiting at the\n"
-    "                  start). Default: one key after one full walk of the messages.\n"
-    "  --trace FILE    one line per retrace wait: <n> <crc32 of frame> <crc32 of colours>\n"
-    "  --wav FILE      the show's sound as a 16-bit mono WAV file at 48000 Hz\n"
-    "  --opl-log FILE  one line per FM chip register write: <tick> <reg> <value>,\n"
-    "                  the tick in decimal (0 for the writes of the music's start),\n"
-    "                  register and value in hex\n"
-    "  --limit N       stop with an error if the show still runs N retraces after\n"
-    "                  the last scripted key (default 200000)\n"
-    "  --export-assets DIR  write the compiled-in picture, font and song into DIR\n"
-    "                  (picture_block.bin, font_block.bin, music_module.hsc), exit 0\n"
-    "  --video FILE    the show with its sound as one video; the container comes from\n"
-    "                  the extension: .mp4 (H.264 + AAC), .mkv (H.264 + FLAC) or\n"
-    "                  .webm (VP9 + Opus). Needs the ffmpeg program.\n"
-    "  --lossless      with --video FILE.mkv: FFV1 (RGB) + FLAC, frames bit for bit\n"
-    "                  as in the PNGs\n"
-    "  --png-dir DIR   every frame as DIR/frame-NNNNNN.png, N the retrace number, and\n"
-    "                  one more for the end (after the last retrace); DIR must not\n"
-    "                  exist yet or be empty\n"
-    "  --snapshot N FILE  the frame as the N-th retrace wait sees it, as a PNG (may\n"
-    "                  repeat)\n"
-    "  --scale AxB     each VGA pixel as A x B pixels, whole numbers 1..8; 4:3 means\n"
-    "                  5x6 (1600x1200: square pixels, exactly 4:3), Nx means NxN.\n"
-    "                  Default: 1x1 for PNGs, 2x2 (640x400) for video, 2x3 for\n"
-    "                  WebM; a video stores the pixel aspect that shows it at 4:3\n"
-    "  --help          this text\n"
-    "\n"
-    "The show's own console lines go to standard output; the exit status is the show's.\n"
-    "Each file appears only once it is complete; on an error (status 2), the --limit\n"
-    "stop or a stop signal none is left. A device or FIFO is written into as the\n"
-    "show runs, and a link's target is written. On a terminal, a progress line shows\n"
-    "on standard error.\n";
+constexpr const char* program = "intro-record";
+
+// Long options without a one-letter form have codes from 256 on.
+enum option_code {
+  keys_option = 256,
+  trace_option,
+  wav_option,
+  opl_log_option,
+  limit_option,
+  export_option,
+  version_option,
+  picture_option,  // the picture outputs' options, told apart by name
+};
+
+const option long_options[] = {
+    {"keys", required_argument, nullptr, keys_option},
+    {"trace", required_argument, nullptr, trace_option},
+    {"wav", required_argument, nullptr, wav_option},
+    {"opl-log", required_argument, nullptr, opl_log_option},
+    {"limit", required_argument, nullptr, limit_option},
+    {"export-assets", required_argument, nullptr, export_option},
+    {"video", required_argument, nullptr, picture_option},
+    {"lossless", no_argument, nullptr, picture_option},
+    {"png-dir", required_argument, nullptr, picture_option},
+    {"snapshot", required_argument, nullptr, picture_option},
+    {"scale", required_argument, nullptr, picture_option},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
+};
 
 bool parse_count(std::string_view text, long& value) { return parse_whole_number(text, value, 12); }
 
@@ -61,47 +56,60 @@ bool parse_key_list(std::string_view list, std::vector<long>& keys) {
   }
 }
 
-bool fail(const char* what, const char* value) { return option_error("intro-record", what, value); }
-}  // namespace
+bool fail(const char* what, const char* value) { return option_error(program, what, value); }
 
-bool parse_record_options(int argc, char** argv, record_options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(usage, stdout);
-      std::exit(0);
-    }
-    if (arg == "--export-assets") {
-      if (i + 1 >= argc) return fail("missing value after", argv[i]);
-      if (!*argv[i + 1]) return fail("--export-assets wants a directory, got", "\"\"");
-      options.export_dir = argv[++i];
-      continue;
-    }
-    if (is_picture_option(arg)) {
-      if (!parse_picture_option(argc, argv, i, options.pictures)) return false;
-      continue;
-    }
-    if (arg != "--keys" && arg != "--trace" && arg != "--limit" && arg != "--wav" &&
-        arg != "--opl-log")
-      return fail("unknown option", argv[i]);
-    if (i + 1 >= argc) return fail("missing value after", argv[i]);
-    const char* value = argv[++i];
-    if (arg == "--keys") {
+bool parse_one(int code, int index, int argc, char** argv, record_options& options) {
+  const char* value = optarg;
+  switch (code) {
+    case 'h': print_help_and_exit(intro_record_help);
+    case version_option: print_version_and_exit(program);
+    case keys_option:
       if (!parse_key_list(value, options.keys))
         return fail("--keys wants comma-separated whole numbers >= 0, got", value);
       options.keys_given = true;
-    } else if (arg == "--trace") {
-      if (!*value) return fail("--trace wants a file name, got", "\"\"");
-      options.trace_path = value;
-    } else if (arg == "--wav") {
-      if (!*value) return fail("--wav wants a file name, got", "\"\"");
-      options.wav_path = value;
-    } else if (arg == "--opl-log") {
-      if (!*value) return fail("--opl-log wants a file name, got", "\"\"");
-      options.opl_log_path = value;
-    } else if (!parse_count(value, options.limit) || options.limit == 0) {
-      return fail("--limit wants a whole number > 0, got", value);
+      return true;
+    case trace_option: return take_file_name(program, "--trace", value, options.trace_path);
+    case wav_option: return take_file_name(program, "--wav", value, options.wav_path);
+    case opl_log_option: return take_file_name(program, "--opl-log", value, options.opl_log_path);
+    case limit_option:
+      if (!parse_count(value, options.limit) || options.limit == 0)
+        return fail("--limit wants a whole number > 0, got", value);
+      return true;
+    case export_option:
+      if (!*value) return fail("--export-assets wants a directory, got", "\"\"");
+      options.export_dir = value;
+      return true;
+    case picture_option: {
+      // --snapshot N FILE takes the argument after its value as well.
+      std::string_view name = long_options[index].name;
+      const char* second = nullptr;
+      if (name == "snapshot") {
+        if (optind >= argc) return fail("missing value after", "--snapshot");
+        second = argv[optind++];
+      }
+      return parse_picture_option(name, value, second, options.pictures);
     }
+    default: return complain_about_option(program, code, argv);
   }
+}
+
+// Standard output carries at most one of the outputs.
+bool check_standard_output(const record_options& options) {
+  int outputs = is_standard_stream(options.trace_path) + is_standard_stream(options.wav_path) +
+                is_standard_stream(options.opl_log_path);
+  if (outputs > 1) return fail("only one output can go to standard output", "name a file for the others");
   return true;
+}
+}  // namespace
+
+bool parse_record_options(int argc, char** argv, record_options& options) {
+  optind = 0;  // glibc starts afresh, so that a process can parse more than once
+  opterr = 0;
+  int code, index = -1;
+  while ((code = getopt_long(argc, argv, ":h", long_options, &index)) != -1) {
+    if (!parse_one(code, index, argc, argv, options)) return false;
+    index = -1;
+  }
+  if (optind < argc) return fail("no arguments are taken besides the options, got", argv[optind]);
+  return check_standard_output(options);
 }

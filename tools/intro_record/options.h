@@ -15,6 +15,7 @@ struct record_options {
   picture_options pictures;  // --video, --png-dir, --snapshot and their settings
 };
 
-// Fills options from the command line. On a bad argument, prints one line
-// naming it and returns false; on --help prints the usage and exits 0.
+// Fills options from the command line, read the GNU way (--opt value or
+// --opt=value, -- ends the options). On a bad argument, prints one line
+// naming it and returns false; on --help or --version prints it and exits 0.
 bool parse_record_options(int argc, char** argv, record_options& options);

@@ -43,44 +43,31 @@ bool is_directory(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool needs_values(int argc, int i, int count, const char* option) {
-  if (i + count < argc) return true;
-  return fail("missing value after", option);
-}
 }  // namespace
 
 frame_scale png_scale(const picture_options& options) {
   return options.scale_given ? options.scale : frame_scale{1, 1};
 }
 
-bool is_picture_option(std::string_view arg) {
-  return arg == "--video" || arg == "--lossless" || arg == "--png-dir" || arg == "--snapshot" ||
-         arg == "--scale";
-}
-
-bool parse_picture_option(int argc, char** argv, int& i, picture_options& options) {
-  std::string_view arg = argv[i];
-  if (arg == "--lossless") {
+bool parse_picture_option(std::string_view name, const char* value, const char* second,
+                          picture_options& options) {
+  if (name == "lossless") {
     options.lossless = true;
     return true;
   }
-  int count = arg == "--snapshot" ? 2 : 1;
-  if (!needs_values(argc, i, count, argv[i])) return false;
-  const char* value = argv[i + 1];
-  i += count;
-  if (arg == "--snapshot") {
+  if (name == "snapshot") {
     snapshot_request request;
     if (!parse_retrace(value, request.retrace))
       return fail("--snapshot wants a retrace number >= 1, got", value);
-    request.path = argv[i];
+    request.path = second;
     if (request.path.empty()) return fail("--snapshot wants a file name, got", "\"\"");
     options.snapshots.push_back(request);
     return true;
   }
-  if (!*value) return fail((std::string(arg) + " wants a name, got").c_str(), "\"\"");
-  if (arg == "--video") {
+  if (!*value) return fail(("--" + std::string(name) + " wants a name, got").c_str(), "\"\"");
+  if (name == "video") {
     options.video_path = value;
-  } else if (arg == "--png-dir") {
+  } else if (name == "png-dir") {
     options.png_dir = value;
   } else {
     if (!parse_scale(value, options.scale))

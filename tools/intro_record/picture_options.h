@@ -24,12 +24,12 @@ struct picture_options {
 // The scale of PNGs: 1x1 when --scale is not given.
 frame_scale png_scale(const picture_options& options);
 
-// True if arg is one of these options.
-bool is_picture_option(std::string_view arg);
-
-// Parses the option at argv[i] and its values, moving i past them. On a bad
-// value prints one line naming it and returns false.
-bool parse_picture_option(int argc, char** argv, int& i, picture_options& options);
+// Takes one of these options by its long name without the dashes ("video",
+// "lossless", "png-dir", "snapshot", "scale") and its value; `second` is the
+// file name that follows --snapshot's retrace number. On a bad value prints
+// one line naming it and returns false.
+bool parse_picture_option(std::string_view name, const char* value, const char* second,
+                          picture_options& options);
 
 // Checks the options together (e.g. --lossless needs a .mkv --video). Prints
 // one line and returns false on a conflict.

@@ -1,5 +1,6 @@
 #include "tools/intro_record/picture_outputs.h"
 
+#include "tools/common/command_line.h"
 #include "tools/intro_record/cleanup.h"
 #include "tools/intro_record/png_frames.h"
 #include "tools/intro_record/snapshots.h"
@@ -12,6 +13,6 @@ bool start_picture_outputs(const picture_options& options) {
   bool started = (options.snapshots.empty() || start_snapshots(options)) &&
                  (options.png_dir.empty() || start_png_frames(options)) &&
                  (options.video_path.empty() || start_video_output(options));
-  if (!started) abandon_outputs_and_exit(2);
+  if (!started) abandon_outputs_and_exit(tool_failed);
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
+#include "tools/common/command_line.h"
 #include "tools/common/output_target.h"
 #include "tools/intro_record/cleanup.h"
 #include "tools/intro_record/png_image.h"
@@ -50,7 +51,7 @@ void abandon_frames() {
 
 [[noreturn]] void fail_frames(const std::string& why) {
   report_problem("%s: %s", final_directory.c_str(), why.c_str());
-  abandon_outputs_and_exit(2);
+  abandon_outputs_and_exit(tool_failed);
 }
 
 std::string frame_name(long number) {

@@ -3,58 +3,26 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
+#include "tools/common/progress_line.h"
 #include "tools/intro_record/cleanup.h"
 
 namespace {
-using wall_clock = std::chrono::steady_clock;
-wall_clock::time_point started;
-wall_clock::time_point last_shown;
 long expected = 0;  // frames, with the one at the end
-bool shown = false;
-bool finished = false;
-
-double show_seconds(long retraces) {
-  return static_cast<double>(retraces) * headless_retrace_numerator / headless_retrace_denominator;
-}
-
-void clear() {
-  if (shown) std::fputs("\r\033[K", stderr);
-  shown = false;
-}
 
 void show(long n) {
   // The last retrace is the closing's last upload: the show prints its
   // console lines next, and they must not land on the progress line.
-  if (finished) return;
   if (expected > 0 && n + 1 >= expected) {
-    clear();
-    finished = true;
+    progress_finish();
     return;
   }
-  auto now = wall_clock::now();
-  if (shown && now - last_shown < std::chrono::milliseconds(250)) return;
-  last_shown = now;
-  shown = true;
-  double wall = std::chrono::duration<double>(now - started).count();
-  double speed = wall > 0 ? show_seconds(n) / wall : 0;
-  char line[160];
-  int length = std::snprintf(line, sizeof line, "\rrecording: %ld", n);
-  if (expected > 0) length += std::snprintf(line + length, sizeof line - length, " of %ld", expected);
-  length += std::snprintf(line + length, sizeof line - length, " frames, %.1fx real time", speed);
-  if (expected > n && speed > 0) {
-    long left = std::lround(show_seconds(expected - n) / speed);
-    std::snprintf(line + length, sizeof line - length, ", %ld:%02ld left", left / 60, left % 60);
-  }
-  std::fprintf(stderr, "%s\033[K", line);
+  progress_update(n);
 }
-
 }  // namespace
 
 long expected_show_retraces(std::vector<long> keys) {
@@ -69,14 +37,15 @@ long expected_show_retraces(std::vector<long> keys) {
 void start_progress(long expected_retraces) {
   if (!isatty(STDERR_FILENO)) return;
   expected = expected_retraces > 0 ? expected_retraces + 1 : 0;  // and the one at the end
-  started = wall_clock::now();
+  double retrace_seconds = static_cast<double>(headless_retrace_numerator) / headless_retrace_denominator;
+  progress_start("recording", "frames", retrace_seconds, expected);
   headless_on_retrace([](long n, const uint8_t*, const uint8_t*) { show(n); });
-  headless_on_exit([](int) { clear(); });
-  on_abandon(clear);
+  headless_on_exit([](int) { progress_clear(); });
+  on_abandon(progress_clear);
 }
 
 void report_problem(const char* format, ...) {
-  clear();
+  progress_clear();
   std::fputs("intro-record: ", stderr);
   va_list values;
   va_start(values, format);

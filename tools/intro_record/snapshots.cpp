@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/headless/headless.h"
+#include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/intro_record/cleanup.h"
 #include "tools/intro_record/png_image.h"
@@ -28,7 +29,7 @@ void take_due(long n, const uint8_t* memory, const uint8_t* colours) {
     if (!write_frame_png(shot.file.stream(), memory, colours, scale)) {
       report_problem("cannot write %s: %s", shot.request.path.c_str(),
                    std::strerror(errno ? errno : EIO));
-      abandon_outputs_and_exit(2);
+      abandon_outputs_and_exit(tool_failed);
     }
     shot.taken = true;
   }
@@ -43,13 +44,13 @@ void keep_snapshots(int) {
     if (!shot.taken) {
       report_problem("--snapshot %ld %s: the show ended after %ld retraces",
                    shot.request.retrace, shot.request.path.c_str(), headless_retrace_count());
-      abandon_outputs_and_exit(2);
+      abandon_outputs_and_exit(tool_failed);
     }
   }
   for (snapshot& shot : snapshots) {
     if (!shot.file.commit()) {
       report_problem("%s", shot.file.problem().c_str());
-      abandon_outputs_and_exit(2);
+      abandon_outputs_and_exit(tool_failed);
     }
   }
 }

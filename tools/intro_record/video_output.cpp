@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
+#include "tools/common/command_line.h"
 #include "tools/common/output_target.h"
 #include "tools/intro_record/cleanup.h"
 #include "tools/intro_record/ffmpeg_process.h"
@@ -57,7 +58,7 @@ std::string in_users_names(std::string text) {
 
 [[noreturn]] void fail_video(const std::string& why) {
   report_problem("%s: %s", video.path.c_str(), in_users_names(why).c_str());
-  abandon_outputs_and_exit(2);
+  abandon_outputs_and_exit(tool_failed);
 }
 
 // A pipe broke, or ffmpeg reported an error and stopped reading: its pipes
@@ -120,7 +121,7 @@ void finish_video(int) {
   std::string problem;
   if (!output_target_commit(video.file, problem)) {
     report_problem("%s", problem.c_str());
-    abandon_outputs_and_exit(2);
+    abandon_outputs_and_exit(tool_failed);
   }
 }
 

@@ -4,6 +4,10 @@
 // runs the tick and goes on, so the tempo follows the samples exactly.
 #include <SDL.h>
 
+#if HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -62,7 +66,21 @@ void close_audio() {
   state.device = 0;
 }
 
+// Where there is no sound card, ALSA prints its failed search for one on
+// standard error; the show runs silent without a word, so its messages go
+// nowhere. SDL reports the failure itself, through its return values.
+#if HAVE_ALSA
+void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void quiet_sound_library() {
+#if HAVE_ALSA
+  snd_lib_error_set_handler(drop_alsa_message);
+#endif
+}
+
 bool open_audio() {
+  quiet_sound_library();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = wanted_rate;

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it as Debian would (lintian, the desktop
+# entry, the AppStream metadata, the icons), unpacks it into a scratch root and
+# runs the installed recorder from there.
+# Usage: package_installs.sh BUILD_DIR WORK_DIR
+set -euo pipefail
+build=$1 work=$2
+rm -rf "$work" && mkdir -p "$work"
+fail() { echo "$*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $work"
+deb=${debs[0]}
+
+# Dependencies come from the programs' own libraries.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2 libadplug libpng16; do
+  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+
+# Errors and warnings both fail; lintian's informational tags do not.
+lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+if grep -E '^[EW]: ' "$work/lintian.txt" >&2; then fail "lintian found the problems above"; fi
+
+root=$work/root
+dpkg -x "$deb" "$root"
+for program in intro intro-record hsc-render; do
+  [ -x "$root/usr/bin/$program" ] || fail "usr/bin/$program is not installed"
+done
+for page in man6/intro.6.gz man1/intro-record.1.gz man1/hsc-render.1.gz; do
+  [ -s "$root/usr/share/man/$page" ] || fail "the manual page $page is not installed"
+  warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/$page" 2>&1 >/dev/null) || true
+  [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+done
+
+app_id=org.example.walruses.intro
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "the desktop entry is not valid"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.txt" 2>&1 ||
+  { cat "$work/appstream.txt" >&2; fail "the AppStream metadata is not valid"; }
+icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app_id.desktop")
+for size in 16 22 24 32 48 64 128 256; do
+  png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+  [ -s "$png" ] || fail "no ${size}x${size} icon"
+  # The PNG header's width and height, big-endian, at bytes 16 to 23.
+  read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+    awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+  [ "$width" -eq "$size" ] && [ "$height" -eq "$size" ] || fail "the ${size}x${size} icon is ${width}x${height}"
+done
+
+# The installed recorder runs the shortest show: its status and closing lines.
+status=0
+"$root/usr/bin/intro-record" --keys 0,0 >"$work/closing.txt" 2>"$work/stderr.txt" || status=$?
+[ "$status" -eq 1 ] || { cat "$work/stderr.txt" >&2; fail "the installed intro-record ended with $status, expected the show's 1"; }
+[ "$(wc -l <"$work/closing.txt")" -eq 3 ] || fail "expected the show's three closing lines"
+echo "package $(basename "$deb") installs and runs"

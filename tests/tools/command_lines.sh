@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Both tools' command lines as a script would use them: options in the GNU way,
+# "-" for the standard streams, the exit statuses their manuals list, and
+# --help and the manual page made from one source.
+# Usage: command_lines.sh INTRO_RECORD HSC_RENDER MAN_DIR WORK_DIR
+set -euo pipefail
+recorder=$1 renderer=$2 man_dir=$3 work=$4
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
+status_of() { local status=0; "$@" >/dev/null 2>&1 || status=$?; echo "$status"; }
+
+"$recorder" --export-assets assets >/dev/null || fail "--export-assets into a new folder"
+song=assets/music_module.hsc
+[ -s "$song" ] || fail "--export-assets left no song"
+
+# The statuses: 0 done, 1 the show's own, 2 every error, for either tool.
+while IFS='|' read -r expected arguments; do
+  read -r -a words <<<"$arguments"
+  expect_equal "status of ${words[*]}" "$(status_of "${words[@]}")" "$expected"
+done <<CASES
+0|$recorder --help
+0|$recorder --version
+0|$renderer --version
+1|$recorder --keys=0,0
+1|$recorder --keys 0,0 --
+2|$recorder --keys
+2|$recorder --no-such-option
+2|$recorder stray-argument
+2|$recorder --keys 0,0 --trace - --wav -
+0|$renderer --ticks=4 --wav=w.wav $song
+0|$renderer --ticks 4 --opl-log o.log -- $song
+2|$renderer $song
+2|$renderer --ticks 4 --wav w.wav
+2|$renderer --ticks 4 --wav w.wav $song $song
+2|$renderer --ticks 4 --wav - --opl-log - $song
+2|$renderer --ticks 4 --wav w.wav absent.hsc
+2|$renderer --ticks 4 --wav nowhere/w.wav $song
+CASES
+
+# A run with no output asks for nothing, and says so.
+message=$("$renderer" "$song" 2>&1 >/dev/null) || true
+[[ $message == "hsc-render: nothing to write"* ]] || fail "no output: '$message'"
+expect_equal "version" "$("$renderer" --version)" "$("$recorder" --version | sed 's/^intro-record/hsc-render/')"
+
+# "-" is standard output, and standard input for the module; a pipe cannot
+# seek, so a piped WAV keeps its samples whole and only its sizes unknown.
+"$renderer" --ticks 40 --opl-log file.log "$song"
+"$renderer" --ticks 40 --opl-log - - <"$song" >piped.log
+cmp file.log piped.log || fail "--opl-log - with the module on standard input differs from the file"
+"$renderer" --ticks 40 --wav file.wav "$song"
+"$renderer" --ticks 40 --wav - "$song" >redirected.wav
+cmp file.wav redirected.wav || fail "--wav - into a file differs from --wav FILE"
+"$renderer" --ticks 40 --wav - "$song" | cat >piped.wav
+cmp <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "a piped WAV's samples differ"
+
+# The recorder's trace on standard output; the show's lines go to standard error then.
+"$recorder" --keys 0,0 --trace file.txt >closing.txt || [ $? -eq 1 ]
+"$recorder" --keys 0,0 --trace - >piped.txt 2>moved.txt || [ $? -eq 1 ]
+cmp file.txt piped.txt || fail "--trace - differs from --trace FILE"
+cmp closing.txt moved.txt || fail "with an output on standard output, the closing lines belong on standard error"
+
+# --help is the manual page's text: every option of one is in the other.
+for tool in "$recorder" "$renderer"; do
+  name=$(basename "$tool")
+  page=$(MANWIDTH=200 man -l "$man_dir/$name.1" 2>/dev/null)
+  help=$("$tool" --help)
+  for option in $(grep -oE -- '--[a-z][a-z-]+' <<<"$help" | sort -u); do
+    grep -qF -- "$option" <<<"$page" || fail "$name: $option is in --help but not in the manual page"
+  done
+  [ "$(awk 'length > 79' <<<"$help")" = "" ] || fail "$name --help has lines wider than 79 columns"
+done
+echo "command lines behave"

@@ -1,0 +1,32 @@
+#pragma once
+// What the tools' command lines have in common beyond option_error: the exit
+// statuses their manuals list, the version line, what getopt_long finds wrong,
+// and "-" for a standard stream.
+#include <string>
+#include <string_view>
+
+// A tool that did its work ends with 0; on any error, having said why in one
+// line on standard error, with 2. (The recorder ends with the show's own
+// status when the show has run.)
+inline constexpr int tool_done = 0;
+inline constexpr int tool_failed = 2;
+
+// --help: the text on standard output, then the end with tool_done.
+[[noreturn]] void print_help_and_exit(const char* help);
+
+// --version: "<program> (<package>) <version>" on standard output, as GNU
+// tools print it, then the end with tool_done.
+[[noreturn]] void print_version_and_exit(const char* program);
+
+// Takes an option's file name into `path`; an empty one is refused with a
+// line naming the option. Returns false then.
+bool take_file_name(const char* program, const char* option, const char* value, std::string& path);
+
+// Reports what getopt_long found wrong with the option just read: one it does
+// not know, or one without its value. `code` is what getopt_long returned
+// ('?' or ':'); the option string must begin with ':', and long options that
+// have no one-letter form must have values from 256 on. Returns false.
+bool complain_about_option(const char* program, int code, char** argv);
+
+// "-" as a file name means standard output (or standard input, for something read).
+inline bool is_standard_stream(std::string_view name) { return name == "-"; }
