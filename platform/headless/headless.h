@@ -12,6 +12,10 @@ inline constexpr long headless_retrace_denominator = 25175000;  // as an exact f
 // n = 0 means it is already waiting when the show starts. May repeat.
 void headless_schedule_key(long after_retrace);
 
+// A run on a key script that still goes on this many retraces after its last
+// key will never end by itself: the recorder and the page stop it there.
+inline constexpr long headless_key_script_limit = 200000;
+
 // Calls of vga_wait_retrace made so far.
 long headless_retrace_count();
 

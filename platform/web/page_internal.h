@@ -47,4 +47,7 @@ void web_page_exit(int status);
 // A virtual-time run ended: the trace's text, the WAV file's bytes, the status.
 void web_page_virtual_run_done(const char* trace, int trace_size, const uint8_t* wav, int wav_size,
                                int status);
+
+// A virtual-time run was stopped before the show ended; the program stops too.
+void web_page_virtual_run_stopped(const char* problem);
 }

@@ -231,6 +231,11 @@
       intro.wav = wav;
       intro.status = status;
     },
+    virtualRunStopped(problem) {
+      state = 'ended';
+      intro.error = problem;
+      statusLine.textContent = `?keys=${query.get('keys')}: ${problem}`;
+    },
   };
 
   // ---- starting: the program is loaded while the gate waits for a gesture
@@ -267,6 +272,12 @@
     if (!/^\d{1,12}(,\d{1,12})*$/.test(list)) return null;
     return list.split(',').map(Number);
   }
+  // And limit=N as the recorder's --limit.
+  function scriptLimit() {
+    if (!query.has('limit')) return undefined;
+    const limit = query.get('limit');
+    return /^\d{1,12}$/.test(limit) && Number(limit) > 0 ? Number(limit) : null;
+  }
 
   sizeTextScreen([]);
   fit();
@@ -278,9 +289,16 @@
       statusLine.textContent = `?keys=${query.get('keys')}: ${intro.error}`;
       return;
     }
+    const limit = scriptLimit();
+    if (limit === null) {
+      intro.error = 'limit wants a whole number > 0';
+      statusLine.textContent = `?limit=${query.get('limit')}: ${intro.error}`;
+      return;
+    }
     load().then((module) => {
       module._web_run_on_key_script();
       for (const n of script) module._web_script_key(n);
+      if (limit !== undefined) module._web_script_limit(limit);
       state = 'running';
       intro.timing = { gesture: performance.now(), wakeLateness: [], shownLateness: [] };
       program = module;
