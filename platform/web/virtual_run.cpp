@@ -53,9 +53,7 @@ void web_virtual_run_start() {
   // gives up at the same retrace, with no outputs.
   headless_on_retrace([](long n, const uint8_t*, const uint8_t*) {
     if (n <= run.last_key + run.limit) return;
-    std::string problem = "the show still runs " + std::to_string(run.limit) +
-                          " retraces after the last scripted key (limit); stopped";
-    web_page_virtual_run_stopped(problem.c_str());
+    web_page_virtual_run_stopped(static_cast<double>(run.limit));
   });
   headless_on_sound(append_samples);
 }

@@ -231,7 +231,8 @@
       intro.wav = wav;
       intro.status = status;
     },
-    virtualRunStopped(problem) {
+    virtualRunStopped(limit) {
+      const problem = `the show still runs ${limit} retraces after the last scripted key (limit); stopped`;
       state = 'ended';
       intro.error = problem;
       statusLine.textContent = `?keys=${query.get('keys')}: ${problem}`;
