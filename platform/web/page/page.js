@@ -47,12 +47,16 @@
   document.addEventListener('fullscreenchange', fit);
   fullscreenButton.addEventListener('click', (event) => {
     event.stopPropagation();
+    fullscreenButton.blur();  // in fullscreen it is out of sight; keys are the show's again
     if (document.fullscreenElement) document.exitFullscreen();
     else room.requestFullscreen?.();
   });
-  for (const type of ['pointerdown', 'keydown']) {
-    fullscreenButton.addEventListener(type, (event) => event.stopPropagation());
-    againButton.addEventListener(type, (event) => event.stopPropagation());
+  for (const button of [fullscreenButton, againButton]) {
+    button.addEventListener('pointerdown', (event) => event.stopPropagation());
+    // Enter and Space press a button that has the focus; any other key is still the show's.
+    button.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' || event.key === ' ') event.stopPropagation();
+    });
   }
 
   // The latest lateness figures, for the benchmark: about two minutes' worth.
