@@ -53,6 +53,7 @@ withPage(webDir, (browser, address) => runCases([
   // A bad script, and one the show never ends (the static takes its only key),
   // which stops at the limit as the recorder's run does, handing out nothing.
   ...[['keys=1,x', /keys wants comma-separated whole numbers/],
+      ['keys=4294967296', /keys wants comma-separated whole numbers from 0 to 2147483647/],
       ['keys=5&limit=x', /limit wants a whole number > 0/],
       ['keys=5&limit=300', /still runs 300 retraces after the last scripted key/]].map(([query, problem]) =>
     [`${query}: refused with a message`, async () => {

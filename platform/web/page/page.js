@@ -275,7 +275,9 @@
   function scriptedKeys() {
     const list = query.get('keys');
     if (!/^\d{1,12}(,\d{1,12})*$/.test(list)) return null;
-    return list.split(',').map(Number);
+    const keys = list.split(',').map(Number);
+    // The machine in the page counts retraces in 32 bits (over a year of show).
+    return keys.every((n) => n <= 0x7fffffff) ? keys : null;
   }
   // And limit=N as the recorder's --limit.
   function scriptLimit() {
@@ -290,7 +292,7 @@
     gate.hidden = true;
     const script = scriptedKeys();
     if (!script) {
-      intro.error = 'keys wants comma-separated whole numbers >= 0';
+      intro.error = 'keys wants comma-separated whole numbers from 0 to 2147483647';
       statusLine.textContent = `?keys=${query.get('keys')}: ${intro.error}`;
       return;
     }
