@@ -60,6 +60,24 @@ cmp <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "a piped WAV's samp
 cmp file.txt piped.txt || fail "--trace - differs from --trace FILE"
 cmp closing.txt moved.txt || fail "with an output on standard output, the closing lines belong on standard error"
 
+# A stop signal sent twice at once (Ctrl+C pressed twice, a supervisor
+# repeating itself) still ends the run by it with nothing left behind.
+mkdir stopped
+for tool in renderer recorder renderer recorder renderer; do
+  if [ $tool = renderer ]; then
+    (cd stopped && exec "$renderer" --seconds 36000 --wav long.wav --opl-log long.log "../$song") 2>/dev/null &
+  else
+    (cd stopped && exec "$recorder" --keys 100000 --wav long.wav --trace long.txt) >/dev/null 2>&1 &
+  fi
+  running=$!
+  for _ in $(seq 100); do [ -n "$(ls -A stopped)" ] && break; sleep 0.05; done
+  sleep 0.3
+  kill -TERM $running; kill -TERM $running
+  status=0; wait $running || status=$?
+  expect_equal "$tool: status after two SIGTERMs" "$status" "$((128 + 15))"
+  expect_equal "$tool: files left after two SIGTERMs" "$(ls -A stopped)" ""
+done
+
 # --help is the manual page's text: every option of one is in the other.
 for tool in "$recorder" "$renderer"; do
   name=$(basename "$tool")

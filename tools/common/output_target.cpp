@@ -85,12 +85,25 @@ void write_text(const char* text) {
   }
 }
 
+volatile sig_atomic_t ending = 0;
+
+// Runs with every stop signal blocked, so a second one (a user pressing
+// Ctrl+C twice) cannot end the process while files are still being removed.
+// The signal raised here stays pending until the handler returns, and then
+// ends the process by the default action.
 void remove_and_end(int number) {
-  for (auto& slot : temporaries)
-    if (char* held = slot.load()) unlink(held);
-  write_text(stopped_tool);
-  write_text(": stopped by a signal; no output was kept\n");
-  raise(number);  // the handler was reset to the default: this ends the process
+  if (!ending) {
+    ending = 1;
+    for (auto& slot : temporaries)
+      if (char* held = slot.load()) unlink(held);
+    write_text(stopped_tool);
+    write_text(": stopped by a signal; no output was kept\n");
+  }
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(number, &default_action, nullptr);
+  raise(number);
 }
 
 bool open_temporary(output_target& target) {
@@ -252,8 +265,7 @@ void remove_temporaries_on_stop_signals(const char* tool) {
   struct sigaction action = {};
   action.sa_handler = remove_and_end;
   sigemptyset(&action.sa_mask);
-  // Reset, so that raising the signal again ends the process; not deferred,
-  // so it does so at once.
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, number);
+  action.sa_flags = 0;
   for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
 }
