@@ -41,6 +41,14 @@ CASES
 # A run with no output asks for nothing, and says so.
 message=$("$renderer" "$song" 2>&1 >/dev/null) || true
 [[ $message == "hsc-render: nothing to write"* ]] || fail "no output: '$message'"
+# An option that takes no value, given one, is named as given.
+for tool in "$recorder" "$renderer"; do
+  for given in --help=x --version=1 --lossless=yes; do
+    [ "$given" = --lossless=yes ] && [ "$tool" = "$renderer" ] && continue
+    message=$("$tool" "$given" 2>&1 >/dev/null) && fail "$given was taken"
+    [[ $message == *"takes no value: $given "* ]] || fail "$given: '$message'"
+  done
+done
 expect_equal "version" "$("$renderer" --version)" "$("$recorder" --version | sed 's/^intro-record/hsc-render/')"
 
 # "-" is standard output, and standard input for the module; a pipe cannot
