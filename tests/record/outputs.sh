@@ -48,7 +48,17 @@ cmp -s from-pipe.txt reference/t.txt || fail "the FIFO's reader got another trac
 # A WAV file cannot be finished on a stream: its header says "to the end".
 through_fifo --wav from-pipe.wav
 cmp -s <(tail -c +45 from-pipe.wav) <(tail -c +45 reference/w.wav) || fail "the FIFO's WAV has other samples"
-rm pipe from-pipe.txt from-pipe.wav
+# ffmpeg writes the video into the FIFO itself: the reader must not see the
+# end before ffmpeg has begun.
+mv pipe pipe.mkv
+timeout 60 cat pipe.mkv >from-pipe.mkv &
+reader=$! status=0
+timeout 60 "$recorder" --keys 0,0 --video pipe.mkv >/dev/null || status=$?
+expect_equal "status writing a video into a FIFO" "$status" "1"
+wait "$reader" || fail "the video's reader did not get to the end"
+[ "$(head -c 4 from-pipe.mkv | od -An -tx1 | tr -d ' ')" = 1a45dfa3 ] && [ "$(stat -c %s from-pipe.mkv)" -gt 10000 ] ||
+  fail "the FIFO's reader got no Matroska video"
+rm pipe.mkv from-pipe.txt from-pipe.wav from-pipe.mkv
 
 # A link is followed: its target is written, and the link stays.
 mkdir targets
