@@ -161,17 +161,32 @@ bool open_standard_output(output_target& target, std::string& problem) {
   output_target_abandon(target);
   return false;
 }
+
+// A device, FIFO or socket: written into, as any program writing to it would.
+bool open_straight(output_target& target, std::string& problem) {
+  while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR)
+    output_interruption_point();
+  if (target.descriptor >= 0) return true;
+  problem = why(target.name);
+  return false;
+}
 }  // namespace
 
 bool output_target_open(output_target& target, const std::string& name, std::string& problem) {
   target = {};
   target.name = name;
   if (is_standard_stream(name)) return open_standard_output(target, problem);
+  struct stat status;
+  // The kernel's own view first: it also follows the links of /proc
+  // (/dev/stdout, /dev/fd/N), whose targets, for a pipe, are no names.
+  if (stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    target.path = name;
+    return open_straight(target, problem);
+  }
   if (!follow_links(name, target.path)) {
     problem = why(name);
     return false;
   }
-  struct stat status;
   bool exists = stat(target.path.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) {
     problem = why(name);
@@ -182,14 +197,7 @@ bool output_target_open(output_target& target, const std::string& name, std::str
     problem = why(name);
     return false;
   }
-  if (exists && !S_ISREG(status.st_mode)) {
-    // A device, FIFO or socket: written into, as any program writing to it would.
-    while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR)
-      output_interruption_point();
-    if (target.descriptor >= 0) return true;
-    problem = why(name);
-    return false;
-  }
+  if (exists && !S_ISREG(status.st_mode)) return open_straight(target, problem);
   if (open_temporary(target)) return true;
   problem = why(name);
   return false;
@@ -223,13 +231,20 @@ void output_target_abandon(output_target& target) {
   target.temporary.clear();
 }
 
+namespace {
+// What the name stands for as the kernel sees it; "-" is standard output.
+bool stat_output(const std::string& name, struct stat& status) {
+  return is_standard_stream(name) ? fstat(STDOUT_FILENO, &status) == 0 : stat(name.c_str(), &status) == 0;
+}
+}  // namespace
+
 std::string output_identity(const std::string& name) {
+  struct stat status;
+  if (stat_output(name, status))
+    return "file:" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
   if (is_standard_stream(name)) return "standard output";
   std::string path;
   if (!follow_links(name, path)) return "name:" + name;
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0)
-    return "file:" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
   std::string directory = directory_of(path);
   char* real = realpath(directory.c_str(), nullptr);
   if (real) {
@@ -243,7 +258,7 @@ std::string output_identity(const std::string& name) {
 // without harm, so naming one for several outputs is not a repeat.
 static bool is_character_device(const std::string& name) {
   struct stat status;
-  return stat(name.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+  return stat_output(name, status) && S_ISCHR(status.st_mode);
 }
 
 std::string repeated_output(const std::vector<named_output>& outputs) {
