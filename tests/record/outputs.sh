@@ -60,6 +60,17 @@ wait "$reader" || fail "the video's reader did not get to the end"
   fail "the FIFO's reader got no Matroska video"
 rm pipe.mkv from-pipe.txt from-pipe.wav from-pipe.mkv
 
+# A disk that fills as ffmpeg writes the end of its file: ffmpeg still ends
+# with 0, but the video is not whole, and the run must say so.
+if [ -c /dev/full ]; then
+  ln -s /dev/full full-at-the-end.mkv
+  status=0
+  message=$(timeout 60 "$recorder" --keys 0,0 --video full-at-the-end.mkv 2>&1 >/dev/null) || status=$?
+  expect_equal "status when the end of the video cannot be written" "$status" 2
+  [[ $message == *"No space left on device"* ]] || fail "an unfinished video: '$message'"
+  rm full-at-the-end.mkv
+fi
+
 # A link is followed: its target is written, and the link stays.
 mkdir targets
 echo old >targets/trace.txt
