@@ -41,6 +41,14 @@ CASES
 # A run with no output asks for nothing, and says so.
 message=$("$renderer" "$song" 2>&1 >/dev/null) || true
 [[ $message == "hsc-render: nothing to write"* ]] || fail "no output: '$message'"
+# A device that takes nothing: the reason is given, for the WAV's header too.
+if [ -c /dev/full ]; then
+  for tool in "$renderer --ticks 4 --wav /dev/full $song" "$recorder --keys 0,0 --wav /dev/full"; do
+    message=$($tool 2>&1 >/dev/null) && fail "$tool: written into a full device"
+    [[ $message == *"cannot write /dev/full: No space left on device"* ]] || fail "$tool: '$message'"
+  done
+fi
+
 # An option that takes no value, given one, is named as given.
 for tool in "$recorder" "$renderer"; do
   for given in --help=x --version=1 --lossless=yes; do

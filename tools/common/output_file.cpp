@@ -54,13 +54,17 @@ bool output_file::seekable() const {
   return target_.descriptor >= 0 && lseek(target_.descriptor, 0, SEEK_CUR) >= 0;
 }
 
+std::string output_file::write_failure() const {
+  return "cannot write " + target_.name + ": " + std::strerror(write_error_ ? write_error_ : errno ? errno : EIO);
+}
+
 bool output_file::commit() {
   if (!stream_) return false;
   bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
   std::fclose(stream_);
   stream_ = nullptr;
   if (!written) {
-    problem_ = "cannot write " + target_.name + ": " + std::strerror(write_error_ ? write_error_ : EIO);
+    problem_ = write_failure();
     output_target_abandon(target_);
     return false;
   }
