@@ -102,6 +102,12 @@ for tool in renderer recorder renderer recorder renderer; do
   expect_equal "$tool: files left after two SIGTERMs" "$(ls -A stopped)" ""
 done
 
+# Standard output's reader going away (| head) leaves no other output begun.
+mkdir headed
+(cd headed && exec "$renderer" --seconds 600 --wav - --opl-log long.log "../$song") 2>/dev/null |
+  head -c 100 >/dev/null || true
+expect_equal "files left after the reader of standard output went away" "$(ls -A headed)" ""
+
 # --help is the manual page's text: every option of one is in the other.
 for tool in "$recorder" "$renderer"; do
   name=$(basename "$tool")

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/common/command_line.h"
+
 ssize_t output_file::write_out(void* file, const char* bytes, size_t size) {
   auto& self = *static_cast<output_file*>(file);
   if (self.discarding_) return static_cast<ssize_t>(size);
@@ -55,7 +57,9 @@ bool output_file::seekable() const {
 }
 
 std::string output_file::write_failure() const {
-  return "cannot write " + target_.name + ": " + std::strerror(write_error_ ? write_error_ : errno ? errno : EIO);
+  // "-" is named as the messages of opening it name it.
+  std::string name = is_standard_stream(target_.name) ? "standard output" : target_.name;
+  return "cannot write " + name + ": " + std::strerror(write_error_ ? write_error_ : errno ? errno : EIO);
 }
 
 bool output_file::commit() {

@@ -97,7 +97,8 @@ void remove_and_end(int number) {
     for (auto& slot : temporaries)
       if (char* held = slot.load()) unlink(held);
     write_text(stopped_tool);
-    write_text(": stopped by a signal; no output was kept\n");
+    write_text(number == SIGPIPE ? ": the reader of an output went away; no output was kept\n"
+                                 : ": stopped by a signal; no output was kept\n");
   }
   struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
@@ -280,7 +281,9 @@ void remove_temporaries_on_stop_signals(const char* tool) {
   struct sigaction action = {};
   action.sa_handler = remove_and_end;
   sigemptyset(&action.sa_mask);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, number);
+  // A pipe's reader going away (| head) ends the run as usual, by SIGPIPE,
+  // but not before the files begun are removed.
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&action.sa_mask, number);
   action.sa_flags = 0;
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(number, &action, nullptr);
 }
