@@ -2,7 +2,8 @@
 # Installs the Debian packages that are missing, through apt-get (and sudo when
 # not root).
 #   install-packages.sh show  what building and running the show needs
-#   install-packages.sh all   that, and what the tests, benchmarks and package checks need (the default)
+#   install-packages.sh web   that, and what building the web page needs
+#   install-packages.sh all   all of it, and what the tests, benchmarks and package checks need (the default)
 set -euo pipefail
 what=${1:-all}
 
@@ -21,16 +22,23 @@ test_packages=(
   dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
+# The web page: emscripten, node to serve the page and drive its tests in
+# chromium, and dpkg-dev, which unpacks the FM emulator's source package.
+web_packages=(emscripten nodejs chromium dpkg-dev)
+
 case $what in
   show) packages=("${show_packages[@]}") ;;
-  all) packages=("${show_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: install-packages.sh [show|all]" >&2; exit 2 ;;
+  web) packages=("${show_packages[@]}" "${web_packages[@]}") ;;
+  all) packages=("${show_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
+  *) echo "usage: install-packages.sh [show|web|all]" >&2; exit 2 ;;
 esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The web page's test driver comes from npm; some node packagings bring npm along.
+if [ "$what" = all ] && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()

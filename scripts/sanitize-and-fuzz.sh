@@ -13,14 +13,14 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== sanitizer build and tests" >&2
-cmake -S . -B build-sanitize -G Ninja -DINTRO_SANITIZE=ON -DINTRO_BENCHMARKS=OFF \
+cmake -S . -B build-sanitize -G Ninja -DINTRO_SANITIZE=ON -DINTRO_BENCHMARKS=OFF -DINTRO_WEB=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-sanitize
 # The tests that need a display carry the label desktop.
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE desktop
 
 echo "== fuzzing the module check and the player for ${fuzz_seconds} s" >&2
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF -DINTRO_WEB=OFF \
   -DINTRO_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target hsc_play_fuzz hsc_fuzz_seeds
 corpus=build-fuzz/corpus/hsc_play

@@ -21,6 +21,13 @@ virtual_moment headless_tick_moment(long k);     // the k-th timer tick
 // whatever the caller does at that moment comes first.
 void headless_sound_run_until(virtual_moment moment);
 
+// Samples whose moment has passed, made or only counted: a chip write made
+// now sounds from this sample on.
+int64_t headless_sound_samples_passed();
+
+// From now on the machine has no FM chip, as a PC without a sound card.
+void headless_sound_without_chip();
+
 // Called at every chip register write with the tick it belongs to: 0 before
 // the first tick ran, k within the k-th tick, and the last tick that ran plus
 // one for writes made between ticks after that (so player_stop's writes).

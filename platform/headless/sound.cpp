@@ -20,6 +20,7 @@ struct sound_state {
   int64_t ticks_passed = 0;
   int64_t last_tick_run = 0;
   bool in_tick = false;
+  bool chip_present = true;
   int64_t samples_done = 0;
   std::vector<headless_sound_observer> sound_observers;
   std::vector<headless_chip_write_observer> write_observers;
@@ -76,6 +77,7 @@ void run_tick(int64_t k) {
 }  // namespace
 
 bool fm_chip_detect() {
+  if (!state.chip_present) return false;
   the_chip();
   return true;
 }
@@ -110,6 +112,10 @@ void headless_sound_run_until(virtual_moment moment) {
     run_tick(state.ticks_passed + 1);
   render_until_sample(first_sample_at(moment));
 }
+
+void headless_sound_without_chip() { state.chip_present = false; }
+
+int64_t headless_sound_samples_passed() { return state.samples_done; }
 
 void headless_sound_run_until_retrace(long n) { headless_sound_run_until(headless_retrace_moment(n)); }
 

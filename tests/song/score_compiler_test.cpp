@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -88,13 +89,14 @@ const bad_score bad_scores[] = {
      "one pass of the song must be 1952 rows and 3954 ticks; the score plays 2048 rows", true},
     {"slow_to_the_loop", [](const std::string& s) { return replace_all(s, "S02", "..."); },
      "the song must be back at speed 2 when it loops", true},
-    {"no_slide_up", [](const std::string& s) { return replace_all(s, R"(U\d\d)", "..."); },
+    // Bends down go too: the lead's vibrato bends back after each bend up.
+    {"no_slide_up", [](const std::string& s) { return replace_all(s, R"([UD]\d\d)", "..."); },
      "the song must use a slide up (Unn) at least once", false},
     {"short_order_tail", [](const std::string& s) { return replace_first(s, R"(end\*18)", "end*17 3"); },
      "order position 49 must hold the end mark", true},
     {"blank_instrument_played", [](const std::string& s) { return replace_first(s, "I09 \\.\\.\\.", "--- ..."); },
      "channel 2 plays a note with instrument 2, which is blank", true},
-    {"slide_wraps_the_pitch", [](const std::string& s) { return replace_first(s, "E-2 D16", "G-2 D16"); },
+    {"slide_wraps_the_pitch", [](const std::string& s) { return replace_first(s, R"(C#2 (V\d\d))", "G-2 $1"); },
      "the slide wraps the pitch", true},
     {"not_a_note", [](const std::string& s) { return replace_first(s, first_note, "$1H-4"); },
      "'H-4' is not a note", true},
@@ -129,4 +131,42 @@ TEST_P(SongScore, IsRefusedNamingTheFaultAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(BadScores, SongScore, testing::ValuesIn(bad_scores),
                          [](const testing::TestParamInfo<bad_score>& info) { return std::string(info.param.name); });
+
+// The score line of a pattern row in the fixture, counted from 1.
+int line_of_row(const std::string& text, const std::string& row) {
+  size_t at = text.find("\n" + row + "  ");
+  return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at + 1, '\n'));
+}
+
+// A held note left keyed on at the end of the pass rings on into the next
+// one. The fixture is an older ending that did so with its echo voice; the
+// same ending with the echo released, or silenced by a change of instrument,
+// is not refused for it (the cut-down score still breaks the song's other
+// facts, so only the loop complaint is looked at).
+TEST(ScoreCompiler, RefusesAHeldNoteStillSoundingWhenThePassLoops) {
+  const std::string ending = read_file(UNRELEASED_ENDING);
+  const std::string echo_cell_at_57 = R"((\n57  (?:\S+ \S+ +){2})--- \.\.\.)";
+  struct {
+    const char* name;
+    std::string score;
+    bool refused;
+  } cases[] = {
+      {"left_keyed", ending, true},
+      {"released", replace_first(ending, echo_cell_at_57, "$1=== ..."), false},
+      {"silenced_by_an_instrument_change", replace_first(ending, echo_cell_at_57, "$1I06 ..."), false},
+  };
+  for (const auto& c : cases) {
+    run_result result = compile(c.score, fs::path(SONG_TEST_WORK) / "loop" / c.name);
+    EXPECT_EQ(result.status, 1) << c.name;
+    std::string complaint = "song.score:" + std::to_string(line_of_row(ending, "33")) +
+                            ": channel 2 is still sounding when the pass loops";
+    int complaints = 0;
+    for (size_t at = result.errors.find("still sounding"); at != std::string::npos; at = result.errors.find("still sounding", at + 1))
+      ++complaints;
+    EXPECT_EQ(complaints, c.refused ? 1 : 0) << c.name << ":\n" << result.errors;
+    if (c.refused) {
+      EXPECT_NE(result.errors.find(complaint), std::string::npos) << result.errors;
+    }
+  }
+}
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_sound.h"
+#include "platform/headless/recording.h"
 #include "tools/common/output_file.h"
 
 namespace {
@@ -13,29 +14,11 @@ output_file wav;
 output_file opl_log;
 uint64_t wav_data_bytes = 0;
 
-constexpr uint32_t wav_header_size = 44;
-constexpr uint64_t wav_data_limit = 0xFFFFFFFFull - (wav_header_size - 8);
+constexpr uint64_t wav_data_limit = 0xFFFFFFFFull - (recording_wav_header_size - 8);
 
-void put_le(uint8_t* at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// A canonical PCM header: RIFF, "fmt " for 16-bit mono, then "data".
 bool write_wav_header(std::FILE* stream, uint32_t data_bytes) {
-  uint8_t header[wav_header_size];
-  constexpr uint32_t rate = headless_sound_rate;
-  std::memcpy(header, "RIFF", 4);
-  put_le(header + 4, data_bytes + wav_header_size - 8, 4);
-  std::memcpy(header + 8, "WAVEfmt ", 8);
-  put_le(header + 16, 16, 4);        // size of the format block
-  put_le(header + 20, 1, 2);         // PCM
-  put_le(header + 22, 1, 2);         // one channel
-  put_le(header + 24, rate, 4);
-  put_le(header + 28, rate * 2, 4);  // bytes per second
-  put_le(header + 32, 2, 2);         // bytes per sample frame
-  put_le(header + 34, 16, 2);        // bits per sample
-  std::memcpy(header + 36, "data", 4);
-  put_le(header + 40, data_bytes, 4);
+  uint8_t header[recording_wav_header_size];
+  recording_wav_header(header, headless_sound_rate, data_bytes);
   return std::fwrite(header, 1, sizeof header, stream) == sizeof header;
 }
 
@@ -43,7 +26,7 @@ void append_samples(const int16_t* samples, long count) {
   uint8_t bytes[2 * 4096];
   while (count > 0) {
     long n = count < 4096 ? count : 4096;
-    for (long i = 0; i < n; ++i) put_le(bytes + 2 * i, static_cast<uint16_t>(samples[i]), 2);
+    recording_wav_samples(bytes, samples, n);
     std::fwrite(bytes, 2, static_cast<size_t>(n), wav.stream());
     wav_data_bytes += 2 * static_cast<uint64_t>(n);
     samples += n;
@@ -63,7 +46,7 @@ bool open_one(output_file& file, const std::string& path, std::string& problem) 
 
 // Where the header cannot be written again at the end (a FIFO, a terminal),
 // it says "as long as the stream", as streamed WAV files do.
-constexpr uint32_t streamed_wav_length = 0xFFFFFFFFu - (wav_header_size - 8);
+constexpr uint32_t streamed_wav_length = 0xFFFFFFFFu - (recording_wav_header_size - 8);
 }  // namespace
 
 bool sound_outputs_open(const std::string& wav_path, const std::string& log_path,

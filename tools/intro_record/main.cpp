@@ -1,7 +1,5 @@
 // Runs the show on the headless machine: scripted keys, virtual time, and
 // what it showed written out as it goes.
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "intro/intro.h"
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/recording.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/output_target.h"
@@ -24,12 +23,10 @@ constexpr long default_key_retrace = static_retraces + first_walk_retraces;
 
 output_file trace;
 
-uint32_t crc32_of(const uint8_t* bytes, unsigned size) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, size));
-}
-
 void write_trace_line(long n, const uint8_t* memory, const uint8_t* colours) {
-  std::fprintf(trace.stream(), "%ld %08x %08x\n", n, crc32_of(memory, 64000), crc32_of(colours, 768));
+  char line[recording_trace_line_capacity];
+  recording_trace_line(line, n, memory, colours);
+  std::fputs(line, trace.stream());
 }
 
 void stop_at_limit(long last_key, long limit) {

@@ -5,11 +5,14 @@
 namespace {
 constexpr int start_speed = 2;
 constexpr int row_limit = 20000;
+constexpr int key_on_bit = 0x2000;  // in the player's frequency word
 constexpr int frequency_table[12] = {8555, 8577, 8600, 8624, 8650, 8677, 8706, 8736, 8769, 8803, 8839, 8878};
 
 struct channel_state {
   int instrument = 0;
   int frequency = 0;  // the player's frequency word; 0 before the first note
+  bool keyed = false;  // whether the chip's channel is keyed on
+  int note_line = 0;   // the score line of the note that keyed it
 };
 
 struct walker {
@@ -27,6 +30,14 @@ struct walker {
 };
 
 int fine_tune_of(const score& song, int instrument) { return song.instruments[instrument].bytes[11] >> 4; }
+
+// Bit 5 of an operator's first register holds the note at its sustain level
+// until it is keyed off; without it the note dies away by itself.
+bool sustains(const score& song, int instrument) {
+  const auto& bytes = song.instruments[instrument].bytes;
+  bool additive = (bytes[8] & 0x01) != 0;
+  return (bytes[0] & 0x20) != 0 || (additive && (bytes[1] & 0x20) != 0);
+}
 
 bool blank(const score& song, int instrument) {
   for (uint8_t byte : song.instruments[instrument].bytes)
@@ -54,6 +65,7 @@ void slide(walker& w, int channel, int amount, int line) {
     return;
   }
   state.frequency = (state.frequency & ~0xFF) | low;
+  state.keyed = (state.frequency & key_on_bit) != 0;
   check_written_pitch(w, channel, line);
 }
 
@@ -63,6 +75,8 @@ void play_note(walker& w, int channel, int note, int line) {
     w.complain(line, "channel " + std::to_string(channel) + " plays a note with instrument " +
                          std::to_string(state.instrument) + ", which is blank: change its instrument first");
   state.frequency = ((note - 1) / 12) * 1024 + frequency_table[(note - 1) % 12];
+  state.keyed = true;
+  state.note_line = line;
   check_written_pitch(w, channel, line);
 }
 
@@ -70,12 +84,21 @@ void play_note(walker& w, int channel, int note, int line) {
 bool play_event(walker& w, int channel, const score_event& event, int line) {
   channel_state& state = w.channels[channel];
   if (event.note == instrument_change_note) {
-    state.instrument = event.effect & 0x7F;
+    int instrument = event.effect & 0x7F;
+    if (instrument != state.instrument) {
+      // The change keys the chip off; a fine tune rewrites the frequency in
+      // the same tick, which strikes a held note again.
+      state.instrument = instrument;
+      state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & key_on_bit) != 0;
+    }
     check_written_pitch(w, channel, line);
     return false;
   }
   if (event.note >= 1 && event.note <= 96) play_note(w, channel, event.note, line);
-  if (event.note == key_off_note) state.frequency &= ~0x2000;
+  if (event.note == key_off_note) {
+    state.frequency &= ~key_on_bit;
+    state.keyed = false;
+  }
   int effect = event.effect;
   int x = effect & 0x0F;
   if (effect == 0x00) return false;
@@ -113,6 +136,19 @@ int next_position(const score& song, int position) {
   return next;
 }
 
+// Nothing resets the chip when play comes back to position 0, so a held note
+// left keyed on rings on into the next pass.
+void check_released_at_loop(walker& w) {
+  for (int channel = 0; channel < channel_count; ++channel) {
+    const channel_state& state = w.channels[channel];
+    if (!state.keyed || !sustains(w.song, state.instrument)) continue;
+    w.complain(state.note_line, "channel " + std::to_string(channel) +
+                                    " is still sounding when the pass loops: this note, on instrument " +
+                                    std::to_string(state.instrument) +
+                                    " which holds its notes, is never released (end it with === by the last row)");
+  }
+}
+
 bool visit_position(walker& w, int position) {
   int pattern = w.song.order[position].value;
   if (pattern >= 0x80 || !w.song.patterns[pattern].defined) {
@@ -145,5 +181,6 @@ bool walk_pass(const score& song, pass_summary& pass, diagnostics& problems) {
     position = next_position(song, position);
   } while (position != 0);
   pass.speed_at_loop = w.speed;
+  check_released_at_loop(w);
   return !w.failed;
 }

@@ -25,5 +25,6 @@ struct pass_summary {
 
 // Returns false, with complaints, when the pass cannot be played as written:
 // a position without a pattern, a channel playing a blank instrument, a slide
-// or fine tune that wraps the pitch, or play that never comes back.
+// or fine tune that wraps the pitch, play that never comes back, or a held note
+// still sounding when play comes back.
 bool walk_pass(const score& song, pass_summary& pass, diagnostics& problems);

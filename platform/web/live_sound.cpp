@@ -1,0 +1,63 @@
+// The live page's sound. The chip is rendered by the page's audio worklet, on
+// the sound output's own sample clock; here the timer ticks run, on that same
+// clock and a little ahead of it, and every chip write goes to the worklet
+// stamped with the sample it sounds from, so the tempo is sample-exact
+// whatever the page's main thread is doing between retraces.
+#include <algorithm>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_sound.h"
+#include "platform/web/page_internal.h"
+#include "platform/web/web_internal.h"
+
+namespace {
+// How far ahead of the output the ticks run: enough that a tick's writes reach
+// the worklet before it plays their sample, also while the page is busy with
+// its first frames and the output renders ahead in blocks of its own, and
+// little enough that a fade starts close to the frame that asked for it (it
+// starts at a tick, 55 ms apart, anyway). When the page wakes less
+// often (a hidden tab is woken about once a second) the ticks run further
+// ahead, so the music keeps its tempo while nobody watches.
+constexpr int64_t lookahead_samples = 3072;                     // 64 ms
+constexpr int64_t longest_lookahead = 2 * headless_sound_rate;  // 2 s
+
+struct live_sound {
+  bool started = false;
+  bool with_chip = false;
+  int64_t last_catch_up = 0;  // the output's clock then
+  std::vector<int32_t> pairs;  // sample, register << 8 | value
+};
+live_sound sound;
+
+void send_write(long, uint8_t reg, uint8_t value) {
+  sound.pairs.push_back(static_cast<int32_t>(headless_sound_samples_passed()));
+  sound.pairs.push_back(reg << 8 | value);
+}
+
+void send_pending_writes() {
+  if (sound.pairs.empty()) return;
+  web_page_send_chip_writes(sound.pairs.data(), static_cast<int>(sound.pairs.size() / 2));
+  sound.pairs.clear();
+}
+}  // namespace
+
+void web_live_sound_start() {
+  sound.started = true;
+  sound.with_chip = web_page_sound_available() != 0;
+  if (!sound.with_chip) {
+    headless_sound_without_chip();
+    return;
+  }
+  headless_on_chip_write(send_write);
+}
+
+void web_live_sound_catch_up() {
+  if (!sound.with_chip) return;
+  int64_t played = std::max<int64_t>(0, static_cast<int64_t>(web_page_sound_clock()));
+  int64_t since_last = played - sound.last_catch_up;
+  sound.last_catch_up = played;
+  int64_t ahead = std::clamp<int64_t>(2 * since_last, lookahead_samples, longest_lookahead);
+  headless_sound_run_until({played + ahead, headless_sound_rate});
+  send_pending_writes();
+}

@@ -1,0 +1,33 @@
+// The page's side of the web machine's imports (see platform/web/page_internal.h).
+// `Module.page` is the page's object that does the work; the waits suspend the
+// program with ASYNCIFY and resume it when the page calls back.
+mergeInto(LibraryManager.library, {
+  web_page_attach_screen: function (memory, colours) { Module.page.attachScreen(memory, colours); },
+  web_page_frame_ready: function () { Module.page.frameReady(); },
+  web_page_wait_retrace: function () {
+    return Asyncify.handleSleep(function (wakeUp) { Module.page.waitRetrace(wakeUp); });
+  },
+  web_page_yield: function () {
+    Asyncify.handleSleep(function (wakeUp) { Module.page.breathe(wakeUp); });
+  },
+  web_page_wait_key: function () {
+    Asyncify.handleSleep(function (wakeUp) { Module.page.waitKey(wakeUp); });
+  },
+  web_page_keys_waiting: function () { return Module.page.keysWaiting(); },
+  web_page_take_key: function () { Module.page.takeKey(); },
+  web_page_video_mode: function (mode) { Module.page.videoMode(mode); },
+  web_page_console: function (text) { Module.page.console(UTF8ToString(text)); },
+  web_page_sound_available: function () { return Module.page.soundAvailable() ? 1 : 0; },
+  web_page_sound_clock: function () { return Module.page.soundClock(); },
+  web_page_send_chip_writes: function (pairs, count) {
+    Module.page.chipWrites(HEAP32.slice(pairs >> 2, (pairs >> 2) + 2 * count));
+  },
+  web_page_exit: function (status) {
+    Module.page.exit(status);
+    throw 'unwind';
+  },
+  web_page_virtual_run_done: function (trace, traceSize, wav, wavSize, status) {
+    Module.page.virtualRunDone(UTF8ToString(trace, traceSize), HEAPU8.slice(wav, wav + wavSize).buffer,
+                               status);
+  },
+});

@@ -1,0 +1,50 @@
+#pragma once
+// What the page (page/library.js) does for the web machine. The waits return
+// to the browser's event loop and come back later (ASYNCIFY), so the show
+// keeps its straight-line code.
+#include <cstdint>
+
+extern "C" {
+// Where the page reads the screen from at each display refresh.
+void web_page_attach_screen(const uint8_t* memory, const uint8_t* colours);
+
+// A retrace has passed: the page shows the newest frame at its next refresh.
+void web_page_frame_ready();
+
+// Sleeps until the next retrace of the show's own clock, n x 359200 / 25175000 s
+// after the switch to graphics mode, whatever the display's refresh. Returns the
+// number of retraces that passed (more than one when the show ran late).
+int web_page_wait_retrace();
+
+// Lets the browser breathe during a virtual-time run.
+void web_page_yield();
+
+// Sleeps until a key, a click or a touch arrives.
+void web_page_wait_key();
+
+// Keys, clicks and touches that arrived and were not taken yet.
+int web_page_keys_waiting();
+void web_page_take_key();
+
+// 0x13 shows the picture, 3 the empty 80x25 text screen.
+void web_page_video_mode(int mode);
+
+// Text for the text screen.
+void web_page_console(const char* text);
+
+// Whether the page has a running sound output for the chip.
+int web_page_sound_available();
+
+// The sound output's clock: samples played since the switch to graphics mode.
+double web_page_sound_clock();
+
+// Chip writes for the sound output: pairs of (sample, register << 8 | value).
+void web_page_send_chip_writes(const int32_t* pairs, int count);
+
+// The process ended.
+void web_page_exit(int status);
+
+// A virtual-time run ended: the trace's text, the WAV file's bytes, the status.
+void web_page_virtual_run_done(const char* trace, int trace_size, const uint8_t* wav, int wav_size,
+                               int status);
+}

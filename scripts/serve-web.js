@@ -1,0 +1,60 @@
+#!/usr/bin/env node
+// Serves a folder of static files on 127.0.0.1 only, with the content types
+// the web page needs (WebAssembly must come as application/wasm).
+//   serve-web.js FOLDER [PORT]    PORT 0 (the default) picks a free one
+// Prints "http://127.0.0.1:PORT/" once it listens.
+'use strict';
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.txt': 'text/plain; charset=utf-8',
+  '.png': 'image/png',
+};
+
+function serve(folder, port, onListening) {
+  const root = path.resolve(folder);
+  const server = http.createServer((request, response) => {
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep) || request.method !== 'GET' && request.method !== 'HEAD') {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, body) => {
+      if (error) {
+        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+      });
+      response.end(request.method === 'HEAD' ? undefined : body);
+    });
+  });
+  server.listen(port, '127.0.0.1', () => onListening(`http://127.0.0.1:${server.address().port}/`));
+  return server;
+}
+
+module.exports = { serve };
+
+if (require.main === module) {
+  const [folder, port = '0'] = process.argv.slice(2);
+  if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
+    console.error(`serve-web: ${folder || '(no folder)'} has no index.html; build it with ./web.sh --build`);
+    process.exit(2);
+  }
+  serve(folder, Number(port), (address) => console.log(address));
+}

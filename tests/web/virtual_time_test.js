@@ -1,0 +1,60 @@
+// The page on a key script runs the show on virtual time and hands out what
+// the recorder writes: the same trace, retrace for retrace, and the same
+// sound, sample for sample.
+//   node virtual_time_test.js WEB_DIR INTRO_RECORD
+'use strict';
+const assert = require('assert');
+const { withPage, record, runCases } = require('./harness.js');
+
+const [webDir, recorder] = process.argv.slice(2);
+
+// Ends as early as it can; a key during the static then one in the loop's
+// first cycle; and one after a whole walk of the messages, with the music in
+// full swing when the closing fades it.
+const scripts = ['0,0', '60,300', '2942'];
+
+function firstDifference(a, b) {
+  const n = Math.min(a.length, b.length);
+  for (let i = 0; i < n; ++i) if (a[i] !== b[i]) return i;
+  return a.length === b.length ? -1 : n;
+}
+
+async function pageRun(browser, address, keys) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${address}index.html?keys=${keys}`);
+    await page.waitForFunction(() => window.intro && window.intro.status !== undefined,
+                               { timeout: 600000, polling: 200 });
+    return await page.evaluate(() => {
+      const bytes = new Uint8Array(window.intro.wav);
+      let binary = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return { trace: window.intro.trace, wav: btoa(binary), console: window.intro.console, status: window.intro.status };
+    });
+  } finally {
+    await page.close();
+  }
+}
+
+withPage(webDir, (browser, address) => runCases([
+  ...scripts.map((keys) => [`keys=${keys}: trace and sound equal the recorder's`, async () => {
+    const made = await pageRun(browser, address, keys);
+    const wanted = record(recorder, keys, { '--trace': 'trace.txt', '--wav': 'show.wav' });
+    assert.strictEqual(made.status, 1, 'exit status');
+    const traceLines = made.trace.split('\n'), wantedLines = wanted['--trace'].toString().split('\n');
+    const line = firstDifference(traceLines, wantedLines);
+    assert.strictEqual(line, -1, `trace differs first at line ${line + 1}: page "${traceLines[line]}", recorder "${wantedLines[line]}"`);
+    const wav = Buffer.from(made.wav, 'base64');
+    const at = firstDifference(wav, wanted['--wav']);
+    assert.strictEqual(at, -1, `WAV (${wav.length} vs ${wanted['--wav'].length} bytes) differs first at byte ${at}` +
+                       (at >= 44 ? `, sample ${(at - 44) >> 1}` : ' (header)'));
+    assert.match(made.console, /^Call The Walruses BBS today! {2}.*\nIntro by .*\ncontact info: {2}.*\n$/);
+  }]),
+  ['a bad key script is refused with a message', async () => {
+    const page = await browser.newPage();
+    await page.goto(`${address}index.html?keys=1,x`);
+    const error = await page.evaluate(() => window.intro.error);
+    assert.match(error || '', /keys wants comma-separated whole numbers/);
+    await page.close();
+  }],
+]));
