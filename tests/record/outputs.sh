@@ -76,12 +76,16 @@ mkdir targets
 echo old >targets/trace.txt
 ln -s targets/trace.txt link.txt
 ln -s targets/new.log dangling.log
-record --keys 0,0 --trace link.txt --opl-log dangling.log
+mkdir targets/frames
+ln -s targets/frames frames-link
+record --keys 0,0 --trace link.txt --opl-log dangling.log --png-dir frames-link
 expect_kind link.txt "symbolic link"
+expect_kind frames-link "symbolic link"
+[ -s targets/frames/frame-000001.png ] || fail "the linked --png-dir folder did not get the frames"
 cmp -s targets/trace.txt reference/t.txt || fail "the link's target does not hold the trace"
 cmp -s targets/new.log reference/l.txt || fail "the dangling link's target was not made"
-expect_equal "files in the link's folder" "$(echo $(ls -A targets))" "new.log trace.txt"
-rm -r targets link.txt dangling.log
+expect_equal "files in the link's folder" "$(echo $(ls -A targets))" "frames new.log trace.txt"
+rm -r targets link.txt dangling.log frames-link
 
 # One file named twice, also in two spellings, is refused before anything
 # runs: an existing file keeps its bytes, and no new one appears.
