@@ -1,208 +1,581 @@
 #!/usr/bin/env python3
-"""Draws the title screen: writes title.png and number_glyphs.txt beside itself.
+"""Draws a first draft of the title screen: title.png and number_glyphs.txt.
 
-Needs Pillow (Debian: python3-pil). Run it again after changing the lettering
-below; or edit title.png in any paint program that keeps its 256-entry palette.
+    python3 draw_title.py DRAFT_FOLDER
+
+The title.png and number_glyphs.txt beside this script are the finished art,
+corrected by hand pixel by pixel after a draft like this one; the build
+converts them, never this script. So the draft goes to a folder of its own:
+compare it with the finished picture, and carry over by hand what you want.
+Needs Pillow (Debian: python3-pil).
+
 The dial-in number is not in title.png: the build draws it into rows 157-177
 from number_glyphs.txt, so that it follows the build's dial_in_number setting.
 """
-import math
 import os
-from PIL import Image, ImageDraw, ImageFilter
+import sys
+from PIL import Image
 
 WIDTH, HEIGHT = 320, 200
-ASPECT = 1.2          # a pixel is shown 1.2 times as tall as it is wide
-SUPER = 4             # shapes are drawn this much finer, then reduced
-
 BACKGROUND, HIGHLIGHT, LIGHT, MID, OUTLINE, SHADOW = 32, 47, 54, 62, 102, 134
 
-# The strokes of each character, as lines through points in a box of the
-# character's width by 8 units, y downwards. Corners are cut, not rounded.
-GLYPHS = {
-    "A": (4, [[(0, 8), (0, 1.5), (1.5, 0), (2.5, 0), (4, 1.5), (4, 8)], [(0, 4.5), (4, 4.5)]]),
-    "B": (4, [[(0, 4), (3, 4), (4, 3), (4, 1), (3, 0), (0, 0), (0, 8), (3, 8), (4, 7), (4, 5), (3, 4)]]),
-    "E": (4, [[(4, 0), (0, 0), (0, 8), (4, 8)], [(0, 4), (3, 4)]]),
-    "H": (4, [[(0, 0), (0, 8)], [(4, 0), (4, 8)], [(0, 4), (4, 4)]]),
-    "K": (4, [[(0, 0), (0, 8)], [(4, 0), (4, 1), (1.5, 4), (0, 4)], [(1.5, 4), (4, 7), (4, 8)]]),
-    "L": (4, [[(0, 0), (0, 8), (4, 8)]]),
-    "O": (4, [[(1, 0), (3, 0), (4, 1), (4, 7), (3, 8), (1, 8), (0, 7), (0, 1), (1, 0)]]),
-    "P": (4, [[(0, 8), (0, 0), (3, 0), (4, 1), (4, 3.5), (3, 4.5), (0, 4.5)]]),
-    "R": (4, [[(0, 8), (0, 0), (3, 0), (4, 1), (4, 3.5), (3, 4.5), (0, 4.5)], [(3, 4.5), (4, 5.5), (4, 8)]]),
-    "S": (4, [[(4, 1), (3, 0), (1, 0), (0, 1), (0, 3), (1, 4), (3, 4), (4, 5), (4, 7), (3, 8), (1, 8), (0, 7)]]),
-    "T": (4, [[(0, 0), (4, 0)], [(2, 0), (2, 8)]]),
-    "U": (4, [[(0, 0), (0, 7), (1, 8), (3, 8), (4, 7), (4, 0)]]),
-    "W": (6, [[(0, 0), (0, 7), (1, 8), (2, 8), (3, 7), (3, 3)], [(3, 7), (4, 8), (5, 8), (6, 7), (6, 0)]]),
-    "Y": (4, [[(0, 0), (0, 3), (1, 4), (3, 4), (4, 3), (4, 0)], [(2, 4), (2, 8)]]),
-    "0": (4, [[(1, 0), (3, 0), (4, 1), (4, 7), (3, 8), (1, 8), (0, 7), (0, 1), (1, 0)]]),
-    "1": (4, [[(0.5, 1.5), (2, 0), (2, 8)], [(0.5, 8), (3.5, 8)]]),
-    "2": (4, [[(0, 1), (1, 0), (3, 0), (4, 1), (4, 3), (3, 4), (1, 4), (0, 5), (0, 8), (4, 8)]]),
-    "3": (4, [[(0, 1), (1, 0), (3, 0), (4, 1), (4, 3), (3, 4), (1.5, 4)],
-              [(3, 4), (4, 5), (4, 7), (3, 8), (1, 8), (0, 7)]]),
-    "4": (4, [[(0, 0), (0, 5), (4, 5)], [(3, 2), (3, 8)]]),
-    "5": (4, [[(4, 0), (0, 0), (0, 4), (3, 4), (4, 5), (4, 7), (3, 8), (1, 8), (0, 7)]]),
-    "6": (4, [[(4, 1), (3, 0), (1, 0), (0, 1), (0, 7), (1, 8), (3, 8), (4, 7), (4, 5), (3, 4), (0, 4)]]),
-    "7": (4, [[(0, 0), (4, 0), (4, 1.5), (2, 5), (2, 8)]]),
-    "8": (4, [[(1, 4), (0, 3), (0, 1), (1, 0), (3, 0), (4, 1), (4, 3), (3, 4), (1, 4), (0, 5), (0, 7),
-               (1, 8), (3, 8), (4, 7), (4, 5), (3, 4)]]),
-    "9": (4, [[(4, 4), (1, 4), (0, 3), (0, 1), (1, 0), (3, 0), (4, 1), (4, 7), (3, 8), (1, 8), (0, 7)]]),
-    "(": (1.5, [[(1.5, 0), (0, 1.5), (0, 6.5), (1.5, 8)]]),
-    ")": (1.5, [[(0, 0), (1.5, 1.5), (1.5, 6.5), (0, 8)]]),
-    "-": (2.5, [[(0, 4.5), (2.5, 4.5)]]),
-    ":": (0, [[(0, 2.5), (0, 2.5)], [(0, 7.5), (0, 7.5)]]),
-    "&": (4.5, [[(4.5, 8), (1.5, 4), (1.5, 1), (2.5, 0), (3.5, 0), (4, 1), (4, 2.5), (0, 5),
-                 (0, 7), (1, 8), (3, 8), (4.5, 5.5)]]),
-    " ": (1.5, []),
-}
+# Ordered dither between two bands, row by row down the grade: which columns
+# (modulo 4) of each graded row take the lower band's colour. Two or three rows
+# of a quarter, a half and three quarters, set so that neither colour runs down
+# more than two rows in one column.
+GRADES = {2: [{0}, {0, 1, 3}], 3: [{0}, {1, 3}, {1, 2, 3}]}
+
+
+class Grid:
+    """A boolean picture of `width` x `height`, ink True."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.ink = [[False] * width for _ in range(height)]
+
+    def get(self, x, y):
+        return 0 <= x < self.width and 0 <= y < self.height and self.ink[y][x]
+
+    def fill(self, x0, y0, x1, y1, value=True):
+        for y in range(max(0, y0), min(self.height, y1)):
+            for x in range(max(0, x0), min(self.width, x1)):
+                self.ink[y][x] = value
+
+    def cut(self, x0, y0, x1, y1, corner, size, value=False):
+        """Cuts the `corner` ("tl", "tr", "bl", "br") of a box at 45 degrees."""
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                dx = x - x0 if "l" in corner else x1 - 1 - x
+                dy = y - y0 if "t" in corner else y1 - 1 - y
+                if dx + dy < size and 0 <= x < self.width and 0 <= y < self.height:
+                    self.ink[y][x] = value
+
+    def box(self, x0, y0, x1, y1, cuts=(), size=0):
+        self.fill(x0, y0, x1, y1)
+        for corner in cuts:
+            self.cut(x0, y0, x1, y1, corner, size)
+
+    def hole(self, x0, y0, x1, y1, cuts=(), size=0):
+        """A counter: cleared, with its listed inner corners filled back at 45 degrees."""
+        self.fill(x0, y0, x1, y1, False)
+        for corner in cuts:
+            self.cut(x0, y0, x1, y1, corner, size, True)
 
 
 class Style:
-    """How a line of lettering is drawn: size, weight, lean and shading."""
+    """The proportions of one size of lettering, in pixels."""
 
-    def __init__(self, rows, weight, lean, spacing, shadow, fill):
-        self.rows = rows        # cap height in pixel rows, outline included
-        self.weight = weight    # stroke width, in units of the 8-unit box
-        self.lean = lean        # rightward lean per unit of height
-        self.spacing = spacing  # units between characters
-        self.shadow = shadow    # (dx, dy) of the drop shadow
-        self.fill = fill        # shade bands: [(fraction of the height, index, soft start), ...]
-
-    def unit(self):
-        return (self.rows - 2) * ASPECT / (8 + self.weight)
-
-
-def stroke_polygons(points, half):
-    """Thick segments through the points: square ends, round bends."""
-    polygons = []
-    last = len(points) - 2
-    for i, ((x0, y0), (x1, y1)) in enumerate(zip(points, points[1:] or points)):
-        dx, dy = x1 - x0, y1 - y0
-        length = (dx * dx + dy * dy) ** 0.5
-        ux, uy = (dx / length, dy / length) if length else (1.0, 0.0)
-        start = half if i == 0 else 0
-        end = half if i >= last else 0
-        ax, ay = x0 - ux * start, y0 - uy * start
-        bx, by = x1 + ux * end, y1 + uy * end
-        nx, ny = -uy * half, ux * half
-        polygons.append([(ax + nx, ay + ny), (bx + nx, by + ny), (bx - nx, by - ny), (ax - nx, ay - ny)])
-        if i < last:
-            polygons.append([(x1 + half * math.cos(a * math.pi / 12), y1 + half * math.sin(a * math.pi / 12))
-                             for a in range(24)])
-    return polygons
+    def __init__(self, height, stem, bar, cut, inner, width, gap, depth, lean, middle=None, block=True):
+        self.height = height  # face height
+        self.stem = stem      # vertical stroke width
+        self.bar = bar        # horizontal stroke height
+        self.cut = cut        # outer corner cut
+        self.inner = inner    # inner corner fill of the counters
+        self.width = width    # a standard letter's width
+        self.gap = gap        # between letter faces, before the lean
+        self.depth = depth    # depth of the shadow
+        self.block = block    # a bevelled face over an extruded block; else a flat drop shadow
+        self.lean = lean      # rightward lean, pixels per row
+        self.middle = middle if middle is not None else (height - bar) // 2  # top of the middle bar
 
 
-def text_width(text, style):
-    units = sum(GLYPHS[c][0] + style.weight for c in text) + style.spacing * (len(text) - 1)
-    return units * style.unit()
+class Measures:
+    """A character's measures in one style: what its shape is built from."""
+
+    def __init__(self, c, st):
+        self.c, self.h, self.s, self.b = c, st.height, st.stem, st.bar
+        self.k, self.i, self.ym = st.cut, st.inner, st.middle
+        self.mb = self.ym + self.b  # below the middle bar
+        self.tip = max(1, min(self.k // 2 + 1, self.s - 1))  # the cut of a stem's end, which keeps it a stem
+        self.w = NARROW.get(c, lambda st: st.width)(st)
 
 
-def draw_mask(text, style, left, top, width, height):
-    """The ink of a line of text as a width x height 0/255 image, its cap top at row `top`."""
-    u = style.unit()
-    big = Image.new("L", (width * SUPER, round(height * ASPECT * SUPER)), 0)
-    pen = ImageDraw.Draw(big)
-    x = left + u * style.weight / 2
-    y0 = top * ASPECT + ASPECT + u * style.weight / 2
-    half = style.weight / 2
+# Characters narrower or wider than the style's standard letter.
+NARROW = {
+    "1": lambda st: st.stem + max(2, st.stem // 2 + 1),
+    "(": lambda st: st.stem + 2 + st.stem // 2,
+    ")": lambda st: st.stem + 2 + st.stem // 2,
+    "-": lambda st: st.width - st.stem // 2 - 1,
+    ":": lambda st: st.stem,
+    " ": lambda st: max(3, st.width // 2 - 1),
+    "W": lambda st: st.width + st.width // 2 + st.stem // 2,
+    "I": lambda st: st.stem,
+    "&": lambda st: len(SMALL_AMPERSAND[0]),
+}
+
+
+def shape_o_or_zero(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w - m.s, m.h - m.b, "tl tr bl br".split(), m.i)
+
+
+def shape_h(g, m):
+    g.box(0, 0, m.s, m.h)
+    g.box(m.w - m.s, 0, m.w, m.h)
+    g.box(0, m.ym, m.w, m.mb)
+    for corner in ("tl", "bl"):
+        g.cut(0, 0, m.s, m.h, corner, m.k // 2)
+    for corner in ("tr", "br"):
+        g.cut(m.w - m.s, 0, m.w, m.h, corner, m.k // 2)
+
+
+def shape_t(g, m):
+    g.box(0, 0, m.w, m.b, ("tl", "tr"), m.k // 2 + 1)
+    g.box((m.w - m.s) // 2, 0, (m.w - m.s) // 2 + m.s, m.h)
+
+
+def shape_i(g, m):
+    g.box(0, 0, m.s, m.h)
+
+
+def shape_e(g, m):
+    g.box(0, 0, m.w, m.h, ("tl", "bl"), m.k)
+    g.hole(m.s, m.b, m.w, m.ym, ("tl",), m.i)
+    g.hole(m.s, m.mb, m.w, m.h - m.b, ("bl",), m.i)
+    g.fill(m.w - m.s // 2 - 1, m.ym, m.w, m.mb, False)
+
+
+def shape_l(g, m):
+    g.box(0, 0, m.w, m.h, ("bl",), m.k)
+    g.hole(m.s, 0, m.w, m.h - m.b, ("bl",), m.i)
+    g.cut(0, 0, m.s, m.h, "tl", m.tip)
+
+
+def shape_u(g, m):
+    g.box(0, 0, m.w, m.h, ("bl", "br"), m.k)
+    g.hole(m.s, 0, m.w - m.s, m.h - m.b, ("bl", "br"), m.i)
+
+
+def shape_w(g, m):
+    m0 = (m.w - m.s) // 2
+    g.box(0, 0, m.w, m.h, ("bl", "br"), m.k)
+    g.hole(m.s, 0, m.w - m.s, m.h - m.b, ("bl", "br"), m.i)
+    top = max(m.b, m.h // 4)
+    g.box(m0, top, m0 + m.s, m.h, ("tl", "tr"), m.s // 2)
+
+
+def shape_a(g, m):
+    big = max(m.k, m.w // 3)
+    g.box(0, 0, m.w, m.h, ("tl", "tr"), big)
+    g.hole(m.s, m.b, m.w - m.s, m.ym, ("tl", "tr"), max(m.i, big - m.s))
+    g.hole(m.s, m.mb, m.w - m.s, m.h)
+
+
+def bowl(g, m, bottom, cuts):
+    """The stem and upper bowl that B, P and R share."""
+    g.box(0, 0, m.w, bottom, cuts, m.k)
+    g.box(0, 0, m.s, m.h)
+    g.hole(m.s, m.b, m.w - m.s, m.ym, ("tr", "br"), m.i)
+
+
+def shape_b(g, m):
+    bowl(g, m, m.h, ("tr", "br"))
+    g.hole(m.s, m.mb, m.w - m.s, m.h - m.b, ("tr", "br"), m.i)
+    g.cut(m.w - m.k, m.ym, m.w, m.mb, "tr", m.k)  # the waist
+    g.cut(m.w - m.k, m.ym, m.w, m.mb, "br", m.k)
+
+
+def shape_p(g, m):
+    bowl(g, m, m.mb, ("tr", "br"))
+    g.cut(0, 0, m.w, m.h, "tl", m.k // 2 + 1)
+    g.cut(0, 0, m.s, m.h, "bl", m.tip)
+
+
+def shape_r(g, m):
+    bowl(g, m, m.mb, ("tr",))
+    g.cut(0, 0, m.w, m.h, "tl", m.k // 2 + 1)
+    g.cut(0, 0, m.w, m.mb, "br", m.k // 2 + 1)  # the notch above the leg
+    g.box(m.w - m.s, m.mb, m.w, m.h)
+
+
+def shape_s_or_five(g, m):
+    g.box(0, 0, m.w, m.h, ("bl", "br") if m.c == "5" else "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w, m.ym, ("tl",) if m.c == "S" else (), m.i)
+    g.hole(0, m.mb, m.w - m.s, m.h - m.b, ("br",), m.i)
+
+
+def shape_y(g, m):
+    g.box(0, 0, m.w, m.mb, ("bl", "br"), m.k + 1)
+    g.hole(m.s, 0, m.w - m.s, m.ym, ("bl", "br"), m.i + 1)
+    g.box((m.w - m.s) // 2, m.ym, (m.w - m.s) // 2 + m.s, m.h)
+    g.cut(0, 0, m.s, m.h, "tl", m.k // 2)
+    g.cut(m.w - m.s, 0, m.w, m.h, "tr", m.k // 2)
+
+
+def shape_k(g, m):
+    g.box(0, 0, m.s, m.h, ("tl", "bl"), m.tip)
+    reach = m.w - 2 * m.s
+    for y in range(0, m.mb):
+        x = m.s + (m.mb - 1 - y) * reach // max(1, m.mb - 1)
+        if y >= m.ym:
+            g.fill(m.s, y, min(m.w, x + m.s), y + 1)  # the arm meets the stem
+        else:
+            g.fill(x, y, min(m.w, x + m.s + 1), y + 1)
+    for y in range(m.mb, m.h):
+        x = m.s + (y - m.ym) * reach // max(1, m.h - 1 - m.ym)
+        g.fill(x, y, min(m.w, x + m.s + 1), y + 1)
+
+
+def shape_one(g, m):
+    g.box(m.w - m.s, 0, m.w, m.h, ("tr",), m.tip)
+    g.box(0, 0, m.w, m.b, ("tl",), m.k // 2 + 1)
+    g.cut(0, m.b - 1, m.w - m.s, m.b + 1, "bl", 2)
+
+
+def shape_two(g, m):
+    g.box(0, 0, m.w, m.h, ("tl", "tr"), m.k)
+    g.hole(0, m.b, m.w - m.s, m.ym, ("tr",), m.i)
+    g.hole(m.s, m.mb, m.w, m.h - m.b, ("bl",), m.i)
+
+
+def shape_three(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(0, m.b, m.w - m.s, m.ym, ("tr",), m.i)
+    g.hole(0, m.mb, m.w - m.s, m.h - m.b, ("br",), m.i)
+    g.fill(0, m.ym, m.s // 2 + 1, m.mb, False)
+
+
+def shape_four(g, m):
+    g.box(0, 0, m.s, m.mb, ("tl",), m.tip)
+    g.box(0, m.ym, m.w, m.mb, ("bl",), m.k // 2)
+    g.box(m.w - m.s, 0, m.w, m.h, ("tr",), m.tip)
+
+
+def shape_six(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w, m.ym, ("tl",), m.i)
+    g.hole(m.s, m.mb, m.w - m.s, m.h - m.b, ("tl", "tr", "bl", "br"), m.i)
+
+
+def shape_nine(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w - m.s, m.ym, ("tl", "tr", "bl", "br"), m.i)
+    g.hole(0, m.mb, m.w - m.s, m.h - m.b, ("br",), m.i)
+
+
+def shape_seven(g, m):
+    # square corners on the bar: cut, a 7 this small reads as a question mark
+    g.box(0, 0, m.w, m.b)
+    g.box(m.w - m.s, 0, m.w, m.b + 2)
+    for y in range(m.b, m.h):
+        x = (m.w - m.s) - (y - m.b) * ((m.w - m.s) // 2) // (m.h - 1 - m.b)
+        g.fill(x, y, x + m.s, y + 1)
+
+
+def shape_eight(g, m):
+    g.box(0, 0, m.w, m.h, "tl tr bl br".split(), m.k)
+    g.hole(m.s, m.b, m.w - m.s, m.ym, "tl tr bl br".split(), m.i)
+    g.hole(m.s, m.mb, m.w - m.s, m.h - m.b, "tl tr bl br".split(), m.i)
+    g.cut(0, m.ym, m.k, m.mb, "tl", m.k)
+    g.cut(0, m.ym, m.k, m.mb, "bl", m.k)
+    g.cut(m.w - m.k, m.ym, m.w, m.mb, "tr", m.k)
+    g.cut(m.w - m.k, m.ym, m.w, m.mb, "br", m.k)
+
+
+def shape_open_paren(g, m):
+    g.box(0, 0, m.w, m.h, ("tl", "bl"), m.s + 1)
+    g.hole(m.s, m.b, m.w, m.h - m.b, ("tl", "bl"), 1)
+
+
+def shape_close_paren(g, m):
+    g.box(0, 0, m.w, m.h, ("tr", "br"), m.s + 1)
+    g.hole(0, m.b, m.w - m.s, m.h - m.b, ("tr", "br"), 1)
+
+
+def shape_hyphen(g, m):
+    g.box(0, m.ym, m.w, m.mb)
+
+
+def shape_colon(g, m):
+    g.box(0, m.b, m.s, m.b + m.s)
+    g.box(0, m.h - m.b - m.s, m.s, m.h - m.b)
+
+
+def shape_and_sign(g, m):
+    ampersand(g, m)
+
+
+SHAPES = {
+    "O": shape_o_or_zero,
+    "0": shape_o_or_zero,
+    "H": shape_h,
+    "T": shape_t,
+    "I": shape_i,
+    "E": shape_e,
+    "L": shape_l,
+    "U": shape_u,
+    "W": shape_w,
+    "A": shape_a,
+    "R": shape_r,
+    "P": shape_p,
+    "B": shape_b,
+    "S": shape_s_or_five,
+    "5": shape_s_or_five,
+    "Y": shape_y,
+    "K": shape_k,
+    "1": shape_one,
+    "2": shape_two,
+    "3": shape_three,
+    "4": shape_four,
+    "6": shape_six,
+    "9": shape_nine,
+    "7": shape_seven,
+    "8": shape_eight,
+    "(": shape_open_paren,
+    ")": shape_close_paren,
+    "-": shape_hyphen,
+    ":": shape_colon,
+    "&": shape_and_sign,
+}
+
+
+def letter(c, st):
+    """The upright face of one character."""
+    m = Measures(c, st)
+    g = Grid(m.w, m.h)
+    if c in SHAPES:
+        SHAPES[c](g, m)
+    return g
+
+
+SMALL_AMPERSAND = [
+    "..####...",
+    ".##..##..",
+    ".##..##..",
+    ".##.##...",
+    "..###....",
+    ".####..##",
+    "##..##.##",
+    "##...###.",
+    "##....##.",
+    "##...####",
+    ".####..##",
+]
+
+
+def ampersand(g, st):
+    """Drawn by hand: no rule of bars and stems makes a good one this small."""
+    for y, row in enumerate(SMALL_AMPERSAND[:g.height]):
+        for x, mark in enumerate(row[:g.width]):
+            g.ink[y][x] = mark == "#"
+
+
+def lean_shift(st, y):
+    """Half pixels that the face's row y moves right, so that the two edges
+    of a stem step on different rows and it moves in half steps."""
+    return round(2 * st.lean * (st.height - 1 - y))
+
+
+def slant(g, st):
+    extra = (lean_shift(st, 0) + 1) // 2 + 1
+    out = Grid(g.width + extra, g.height)
+    for y in range(g.height):
+        shift = lean_shift(st, y)
+        for x in range(g.width):
+            if g.ink[y][x]:
+                for half in (2 * x + shift, 2 * x + 1 + shift):
+                    out.ink[y][half // 2] = True
+    return out
+
+
+def trimmed_width(g):
+    xs = [x for y in range(g.height) for x in range(g.width) if g.ink[y][x]]
+    return max(xs) + 1 if xs else 0
+
+
+def set_line(text, st, left, top, canvas_width, canvas_height):
+    """The slanted faces of a line of text on a canvas-sized grid; returns it and its right edge."""
+    mask = Grid(canvas_width, canvas_height)
+    x = left
     for c in text:
-        advance, strokes = GLYPHS[c]
-        for points in strokes:
-            for polygon in stroke_polygons(points, half):
-                # lean after thickening, so that tops and feet stay level
-                placed = [((x + (px + style.lean * (8 - py)) * u) * SUPER, (y0 + py * u) * SUPER)
-                          for px, py in polygon]
-                pen.polygon(placed, fill=255)
-        x += (advance + style.weight + style.spacing) * u
-    small = big.resize((width, height), Image.BOX)
-    return small.point(lambda v: 255 if v >= 128 else 0)
+        face = slant(letter(c, st), st)
+        for y in range(face.height):
+            for fx in range(face.width):
+                if face.ink[y][fx]:
+                    mask.ink[top + y][x + fx] = True
+        x += letter(c, st).width + st.gap
+    return mask, x - st.gap
 
 
-def band(fill, row, rows):
-    fraction = row / max(1, rows - 1)
-    chosen = 0
-    for i, stop in enumerate(fill):
-        if fraction >= stop[0]:
-            chosen = i
-    return chosen
+def line_width(text, st):
+    return sum(letter(c, st).width for c in text) + st.gap * (len(text) - 1) + (lean_shift(st, 0) + 1) // 2
 
 
-def shade(fill, row, rows, x):
-    """The fill colour of a row of the cap height: bands of colour, each soft
-    band start mixed with the band above it in a checkered row."""
-    here = band(fill, row, rows)
-    start, index, soft = fill[here]
-    if soft and row > 0 and band(fill, row - 1, rows) != here and (x + row) % 2:
-        return fill[here - 1][1]
-    return index
+def dilate(g):
+    out = Grid(g.width, g.height)
+    for y in range(g.height):
+        for x in range(g.width):
+            out.ink[y][x] = any(g.get(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+    return out
 
 
-def paint(canvas, mask, style, top):
-    """Shadow, outline and shaded fill of one line of lettering onto the canvas."""
-    width, height = mask.size
-    body = mask.filter(ImageFilter.MaxFilter(3))
-    ink, edge = mask.load(), body.load()
-    pixels = canvas.load()
-    sx, sy = style.shadow
-    for y in range(height):
-        for x in range(width):
-            bx, by = x - sx, y - sy
-            if 0 <= bx < width and 0 <= by < height and edge[bx, by] and not edge[x, y]:
-                pixels[x, y] = SHADOW
-    for y in range(height):
-        row = min(max(y - top, 0), style.rows - 1)
-        for x in range(width):
-            if ink[x, y]:
-                pixels[x, y] = shade(style.fill, row, style.rows, x)
-            elif edge[x, y]:
-                pixels[x, y] = OUTLINE
+def enclosed(g):
+    """The background that ink closes in on every side: the counters."""
+    outside = Grid(g.width, g.height)
+    todo = [(x, y) for x in range(g.width) for y in (0, g.height - 1)]
+    todo += [(x, y) for y in range(g.height) for x in (0, g.width - 1)]
+    while todo:
+        x, y = todo.pop()
+        if 0 <= x < g.width and 0 <= y < g.height and not g.ink[y][x] and not outside.ink[y][x]:
+            outside.ink[y][x] = True
+            todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+    out = Grid(g.width, g.height)
+    for y in range(g.height):
+        for x in range(g.width):
+            out.ink[y][x] = not g.ink[y][x] and not outside.ink[y][x]
+    return out
 
 
-def letter_line(canvas, text, style, top):
-    """Draws the text centred; returns its left and right edge."""
-    width = text_width(text, style) + style.lean * 8 * style.unit()
-    left = (WIDTH - width) / 2
-    mask = draw_mask(text, style, left, top, WIDTH, HEIGHT)
-    paint(canvas, mask, style, top)
-    return left, left + width
+def extrude(g, depth):
+    out = Grid(g.width, g.height)
+    for y in range(g.height):
+        for x in range(g.width):
+            out.ink[y][x] = any(g.get(x - k, y - k) for k in range(depth + 1))
+    return out
 
 
-def speed_lines(canvas, style, top, left, right):
-    """Leaning bars that run out from both sides of a word, shaded like its letters."""
-    mask = Image.new("L", (WIDTH, HEIGHT), 0)
-    pen = ImageDraw.Draw(mask)
-    lean = style.lean * ASPECT
-    bottom = top + style.rows
-
-    def bar(x0, x1, y0, y1):
-        pen.polygon([(x0 + lean * (bottom - y0), y0), (x1 + lean * (bottom - y0), y0),
-                     (x1 + lean * (bottom - y1), y1), (x0 + lean * (bottom - y1), y1)], fill=255)
-
-    for first, last, reach in ((0.12, 0.22, 44), (0.40, 0.50, 70), (0.68, 0.78, 56)):
-        y0, y1 = top + first * style.rows, top + last * style.rows
-        bar(left - 8 - reach, left - 6, y0, y1)
-        bar(right - lean * style.rows + 6, right - lean * style.rows + 8 + reach, y0, y1)
-    paint(canvas, mask, style, top)
+# Chrome down the face: (share of the height where the band starts, colour,
+# rows of ordered dither that lead into it). The white-to-blue horizon is hard.
+CHROME = [(0.0, LIGHT, 0), (0.16, HIGHLIGHT, 3), (0.53, MID, 0), (0.80, LIGHT, 3)]
+FROST = [(0.0, HIGHLIGHT, 0), (0.40, LIGHT, 2), (0.80, MID, 2)]  # grades fall on stems, not bars
 
 
-def sparkle(canvas, x, y):
-    """A four-pointed glint on a letter's edge."""
-    pixels = canvas.load()
-    for dx, dy, index in ((0, 0, HIGHLIGHT), (-1, 0, HIGHLIGHT), (1, 0, HIGHLIGHT), (0, -1, HIGHLIGHT),
-                          (0, 1, HIGHLIGHT), (-2, 0, LIGHT), (2, 0, LIGHT), (-3, 0, MID), (3, 0, MID),
-                          (0, -2, LIGHT), (0, 2, LIGHT)):
-        pixels[x + dx, y + dy] = index
+def fill_colour(fill, row, rows, x):
+    colour = fill[0][1]
+    for share, index, dither in fill[1:]:
+        start = round(share * (rows - 1))
+        if row >= start:
+            colour = index
+        elif dither and row >= start - dither:
+            if x % 4 in GRADES[dither][row - (start - dither)]:
+                colour = index
+    return colour
 
 
-# Shade bands down the cap height: (fraction of the height, colour, mixed into the band above).
-CHROME = [(0.0, LIGHT, False), (0.2, HIGHLIGHT, True), (0.52, MID, False), (0.8, LIGHT, True)]
-FROST = [(0.0, HIGHLIGHT, False), (0.35, LIGHT, True), (0.75, MID, True)]
+def block_shadow(mask, st):
+    """The face extruded down and right, and the outline that closes it."""
+    body = extrude(mask, st.depth)
+    return body, dilate(body)
 
-NAME_SMALL = Style(rows=17, weight=1.6, lean=0.22, spacing=0.9, shadow=(1, 1), fill=CHROME)
-NAME_LARGE = Style(rows=45, weight=1.7, lean=0.22, spacing=0.6, shadow=(3, 2), fill=CHROME)
-BOARD = Style(rows=35, weight=1.7, lean=0.22, spacing=0.7, shadow=(3, 2), fill=CHROME)
-SMALL = Style(rows=15, weight=1.5, lean=0.22, spacing=1.0, shadow=(1, 1), fill=FROST)
-NUMBER = Style(rows=19, weight=1.5, lean=0.22, spacing=0.0, shadow=(1, 1), fill=FROST)
 
-NUMBER_TOP, NUMBER_ROWS = 157, 21
+def drop_shadow(mask, edge, st):
+    """The outline offset down and right, kept out of the counters and off
+    the steps of the lean, where a shadow pixel on its own reads as dirt."""
+    inside = enclosed(mask)
+    for y in range(mask.height):
+        for x in range(mask.width):
+            if inside.ink[y][x]:
+                edge.ink[y][x] = False  # an outline inside a small counter would close it
+    body = Grid(mask.width, mask.height)
+    for y in range(mask.height):
+        for x in range(mask.width):
+            body.ink[y][x] = edge.get(x - st.depth, y - st.depth) and not inside.ink[y][x]
+
+    def shows(x, y):
+        return body.get(x, y) and not edge.get(x, y) and not mask.get(x, y)
+
+    lone = [(x, y) for y in range(mask.height) for x in range(mask.width)
+            if shows(x, y) and not any(shows(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy)]
+    for x, y in lone:
+        body.ink[y][x] = False
+    return body, body
+
+
+def face_colour(mask, st, fill, top, x, y):
+    """The chrome band of the row, with the bevel's light and dark edges."""
+    colour = fill_colour(fill, y - top, st.height, x)
+    top_edge = not mask.get(x, y - 1) and not mask.get(x + 1, y - 1)  # the lean's steps are none
+    if top_edge or (st.block and not (mask.get(x - 1, y) and mask.get(x, y - 1))):
+        return HIGHLIGHT
+    if st.block and (not mask.get(x, y + 1) or not mask.get(x + 1, y)):
+        return SHADOW if colour == MID else MID
+    return colour
+
+
+def paint(canvas, mask, st, top, fill):
+    """The face in chrome bands, outlined; large lettering gets a bevel (light
+    top and left, dark lower right) and an extruded block shadow closed by the
+    outline, small lettering a light top edge and a flat drop shadow."""
+    px = canvas.load()
+    edge = dilate(mask)
+    body, rim = block_shadow(mask, st) if st.block else drop_shadow(mask, edge, st)
+    for y in range(mask.height):
+        for x in range(mask.width):
+            if mask.ink[y][x]:
+                px[x, y] = face_colour(mask, st, fill, top, x, y)
+            elif edge.ink[y][x]:
+                px[x, y] = OUTLINE
+            elif body.ink[y][x]:
+                px[x, y] = SHADOW
+            elif rim.ink[y][x]:
+                px[x, y] = OUTLINE
+
+
+def lettering(canvas, text, st, top, fill):
+    """Draws a centred line; returns the faces' left and right edges."""
+    width = line_width(text, st) + st.depth
+    left = (WIDTH - width) // 2
+    mask, right = set_line(text, st, left, top, WIDTH, HEIGHT)
+    paint(canvas, mask, st, top, fill)
+    return left, right
+
+
+def speed_bars(canvas, st, top, left, right, gap):
+    """Leaning bars that run out from both sides of a word, each a flat tone of its letters."""
+    for first, rows, reach, colour in ((2, 4, 50, LIGHT), (st.height // 2 - 3, 5, 76, HIGHLIGHT),
+                                       (st.height - 7, 4, 62, MID)):
+        mask = Grid(WIDTH, HEIGHT)
+        for y in range(first, first + rows):
+            shift = lean_shift(st, y) // 2
+            mask.fill(left - gap - reach + shift, top + y, left - gap + shift, top + y + 1)
+            mask.fill(right + gap + shift, top + y, right + gap + reach + shift, top + y + 1)
+        paint(canvas, mask, st, top, [(0.0, colour, 0)])
+
+
+def glint(canvas, x, y, size):
+    """A star: arms of white fading through the lettering's blues. The stars on
+    the letters' corners are drawn by hand into the finished picture."""
+    px = canvas.load()
+    arms = [HIGHLIGHT, HIGHLIGHT, LIGHT, LIGHT, MID][:size + 1]
+    px[x, y] = HIGHLIGHT
+    for d, colour in enumerate(arms[1:], 1):
+        for dx, dy in ((d, 0), (-d, 0), (0, d), (0, -d)):
+            px[x + dx, y + dy] = colour
+    if size >= 3:
+        for dx, dy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
+            px[x + dx, y + dy] = LIGHT
+
+
+def ice_line(canvas, y, left, right):
+    """A streak of frost under the name: white at the middle, through the
+    blues to dithered ends, with a glint where it is brightest."""
+    px = canvas.load()
+    middle, half = (left + right) // 2, (right - left) // 2
+    for x in range(left, right + 1):
+        d = abs(x - middle) / half
+        if d < 0.25:
+            colour = HIGHLIGHT
+        elif d < 0.55:
+            colour = LIGHT
+        elif d < 0.86 or (d < 0.94 and x % 2 == 0) or (d < 1.0 and x % 4 == 0):
+            colour = MID
+        else:
+            continue
+        px[x, y] = colour
+    glint(canvas, middle, y, 1)
+
+
+# The lines of the picture. Face rows: THE 8-19, the name 28-67 with its ice
+# line in row 75, BBS 118-147, the operators 183-193; the number's faces sit
+# in rows 160-172.
+SMALL_NAME = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.25, block=False)
+NAME = Style(height=40, stem=8, bar=6, cut=5, inner=2, width=27, gap=6, depth=4, lean=0.22, middle=18)
+BOARD = Style(height=30, stem=6, bar=5, cut=4, inner=1, width=24, gap=5, depth=3, lean=0.22, middle=13)
+SMALL = Style(height=11, stem=2, bar=2, cut=2, inner=0, width=8, gap=3, depth=1, lean=0.25, middle=4, block=False)
+NUMBER = Style(height=13, stem=2, bar=2, cut=2, inner=0, width=9, gap=0, depth=1, lean=0.25, middle=5,
+               block=False)
+
+NUMBER_TOP, NUMBER_ROWS, NUMBER_FACE_TOP = 157, 21, 3
 NUMBER_CHARACTERS = "0123456789() -"
 
 
@@ -216,8 +589,8 @@ def palette():
     entries[HIGHLIGHT] = (63, 63, 63)
     entries[LIGHT] = (38, 54, 63)
     entries[MID] = (14, 32, 56)
-    entries[OUTLINE] = (2, 6, 22)
-    entries[SHADOW] = (18, 6, 30)
+    entries[OUTLINE] = (2, 4, 16)
+    entries[SHADOW] = (22, 12, 40)
     return entries
 
 
@@ -230,14 +603,17 @@ def save_png(canvas, path):
 
 
 def number_glyph(c):
-    """One character of the dial-in number, drawn alone in its own cell."""
-    u = NUMBER.unit()
-    advance, _ = GLYPHS[c]
-    width = round((advance + NUMBER.weight + 1.0) * u + NUMBER.lean * 8 * u) + NUMBER.shadow[0] + 1
+    """One character of the dial-in number in a cell of its own width."""
+    face = slant(letter(c, NUMBER), NUMBER)
+    width = (trimmed_width(face) if c != " " else letter(c, NUMBER).width) + NUMBER.depth + 3
     cell = Image.new("P", (width, NUMBER_ROWS), BACKGROUND)
-    if GLYPHS[c][1]:
-        mask = draw_mask(c, NUMBER, 1, 0, width, NUMBER_ROWS)
-        paint(cell, mask, NUMBER, 0)
+    if c != " ":
+        mask = Grid(width, NUMBER_ROWS)
+        for y in range(face.height):
+            for x in range(face.width):
+                if face.ink[y][x] and x + 1 < width:
+                    mask.ink[NUMBER_FACE_TOP + y][x + 1] = True
+        paint(cell, mask, NUMBER, NUMBER_FACE_TOP, FROST)
     return cell
 
 
@@ -248,8 +624,8 @@ def write_number_glyphs(path):
     symbol = {index: ch for ch, index in LEGEND}
     with open(path, "w") as out:
         out.write("# The characters of the dial-in number, drawn into rows %d-%d of the title\n"
-                  "# at build time, side by side and centred. Each block: \"glyph C\", then %d\n"
-                  "# rows of equal width in the symbols below. Made by draw_title.py.\n"
+                  "# at build time, side by side and centred, each as wide as its block.\n"
+                  "# Each block: \"glyph C\", then %d rows of equal width in the symbols below.\n"
                   % (NUMBER_TOP, NUMBER_TOP + NUMBER_ROWS - 1, NUMBER_ROWS))
         for ch, index in LEGEND:
             out.write("colour %s %d\n" % (ch, index))
@@ -263,18 +639,22 @@ def write_number_glyphs(path):
 
 def draw_title():
     canvas = Image.new("P", (WIDTH, HEIGHT), BACKGROUND)
-    letter_line(canvas, "THE", NAME_SMALL, 8)
-    name_left, name_right = letter_line(canvas, "WALRUSES", NAME_LARGE, 29)
-    left, right = letter_line(canvas, "BBS", BOARD, 117)
-    speed_lines(canvas, BOARD, 117, round(left), round(right))
-    letter_line(canvas, "SYSOPS: TUSK & BLUBBER", SMALL, 181)
-    sparkle(canvas, round(name_left + NAME_LARGE.lean * ASPECT * NAME_LARGE.rows) + 3, 30)
-    sparkle(canvas, round(name_right) - 8, 31)
-    sparkle(canvas, round(right) - 12, 142)
+    lettering(canvas, "THE", SMALL_NAME, 8, FROST)
+    name_left, name_right = lettering(canvas, "WALRUSES", NAME, 28, CHROME)
+    left, right = lettering(canvas, "BBS", BOARD, 118, CHROME)
+    speed_bars(canvas, BOARD, 118, left, right + round(BOARD.lean * BOARD.height), 9)
+    lettering(canvas, "SYSOPS: TUSK & BLUBBER", SMALL, 183, FROST)
+    ice_line(canvas, 75, name_left + 8, name_right + NAME.depth + 4)
     return canvas
 
 
 if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit("usage: draw_title.py DRAFT_FOLDER  (writes a draft title.png and number_glyphs.txt there)")
     here = os.path.dirname(os.path.abspath(__file__))
-    save_png(draw_title(), os.path.join(here, "title.png"))
-    write_number_glyphs(os.path.join(here, "number_glyphs.txt"))
+    folder = os.path.abspath(sys.argv[1])
+    if folder == here:
+        sys.exit("draw_title.py: %s holds the hand-finished art; write the draft to another folder" % here)
+    os.makedirs(folder, exist_ok=True)
+    save_png(draw_title(), os.path.join(folder, "title.png"))
+    write_number_glyphs(os.path.join(folder, "number_glyphs.txt"))

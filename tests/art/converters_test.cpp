@@ -120,6 +120,12 @@ const picture_refusal picture_refusals[] = {
      "glyph '1', row 3, column 2: '?' is not a colour"},
     {"a number of another form", [](picture_sources& s) { s.number = "555-010-4477"; },
      "\"555-010-4477\" is not of the form (555) 010-4477"},
+    {"a number wider than the BBS block",
+     [](picture_sources& s) {
+       for (int row = 0; row < 21; ++row) s.glyphs.insert(art_position(s.glyphs, "glyph 0", row, 0), 8, '.');
+       s.number = "(000) 000-0000";
+     },
+     "pixels wide in its glyphs, wider than the BBS block above it"},
 };
 
 TEST(PictureConverter, RefusesABrokenSourceNamingTheFaultAndWritesNothing) {

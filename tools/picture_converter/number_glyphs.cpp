@@ -128,9 +128,11 @@ bool draw_number(indexed_image& image, const number_glyphs& glyphs, const std::s
   }
   int width = 0;
   for (char c : number) width += glyphs.at(c).width;
-  if (width > title_width) {
+  // The number sits under the BBS block as a caption does: never wider.
+  int board = board_width(image);
+  if (width > board) {
     error = "the dial-in number \"" + number + "\" is " + std::to_string(width) +
-            " pixels wide in its glyphs, wider than the picture's 320";
+            " pixels wide in its glyphs, wider than the BBS block above it (" + std::to_string(board) + ")";
     return false;
   }
   int x = (title_width - width) / 2;

@@ -18,7 +18,8 @@ using number_glyphs = std::map<char, number_glyph>;
 bool read_number_glyphs(const std::string& text, const std::string& name, number_glyphs& glyphs,
                         std::string& error);
 
-// Draws the number into the title, side by side and centred in its rows.
+// Draws the number into the title, side by side and centred in its rows; it
+// may be no wider than the BBS block above it.
 bool draw_number(indexed_image& image, const number_glyphs& glyphs, const std::string& number, std::string& error);
 
 // Whether the text has the form "(555) 010-4477".

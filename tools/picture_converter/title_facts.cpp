@@ -15,8 +15,8 @@ const row_range layout[] = {
     {77, 87, false, "the gap above the message band"},
     {88, 103, false, "the message band, which the show clears and writes its lines into"},
     {104, 116, false, "the gap below the message band"},
-    {117, 153, true, "the letters BBS"},
-    {154, 156, false, "the gap above the dial-in number"},
+    {board_top, board_bottom, true, "the letters BBS"},
+    {board_bottom + 1, number_top - 1, false, "the gap above the dial-in number"},
     {number_top, number_top + number_rows - 1, false,
      "the dial-in number, which the build draws from the number's glyphs"},
     {178, 180, false, "the gap above the operators' line"},
@@ -128,6 +128,17 @@ bool check_title_pixels(const indexed_image& image, const std::string& name, std
   for (const row_range& range : layout)
     if (!check_rows(image, range, name, error)) return false;
   return true;
+}
+
+int board_width(const indexed_image& image) {
+  int left = image.width, right = -1;
+  for (int y = board_top; y <= board_bottom; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.pixels[y * image.width + x] != background_index) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right < 0 ? 0 : right - left + 1;
 }
 
 bool check_all_indices_used(const indexed_image& image, const std::string& name, std::string& error) {

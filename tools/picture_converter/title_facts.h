@@ -10,6 +10,8 @@
 
 inline constexpr int title_width = 320;
 inline constexpr int title_height = 200;
+inline constexpr int board_top = 117;  // the letters BBS and what runs out from them
+inline constexpr int board_bottom = 153;
 inline constexpr int number_top = 157;
 inline constexpr int number_rows = 21;
 
@@ -23,6 +25,10 @@ bool check_title_palette(const indexed_image& image, const std::string& name, st
 // Only the six indices, and lettering only in the rows of the layout; the
 // number's rows must still be empty, as the build draws the number there.
 bool check_title_pixels(const indexed_image& image, const std::string& name, std::string& error);
+
+// Columns from the leftmost to the rightmost lettering in the rows of the
+// letters BBS; 0 if they hold none.
+int board_width(const indexed_image& image);
 
 // After the number is drawn: each of the six indices appears.
 bool check_all_indices_used(const indexed_image& image, const std::string& name, std::string& error);
