@@ -56,5 +56,12 @@ if (require.main === module) {
     console.error(`serve-web: ${folder || '(no folder)'} has no index.html; build it with ./web.sh --build`);
     process.exit(2);
   }
-  serve(folder, Number(port), (address) => console.log(address));
+  if (!/^\d{1,5}$/.test(port) || Number(port) > 65535) {
+    console.error(`serve-web: the port must be a number from 0 to 65535, got ${port}`);
+    process.exit(2);
+  }
+  serve(folder, Number(port), (address) => console.log(address)).on('error', (error) => {
+    console.error(`serve-web: cannot serve on 127.0.0.1:${port}: ${error.code === 'EADDRINUSE' ? 'the port is in use' : error.message}`);
+    process.exit(2);
+  });
 }

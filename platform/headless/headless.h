@@ -9,6 +9,10 @@
 // n = 0 means it is already waiting when the show starts. May repeat.
 void headless_schedule_key(long after_retrace);
 
+// A run on a key script that still goes on this many retraces after its last
+// key will never end by itself: the recorder and the page stop it there.
+inline constexpr long headless_key_script_limit = 200000;
+
 // Calls of vga_wait_retrace made so far.
 long headless_retrace_count();
 

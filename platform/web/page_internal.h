@@ -47,4 +47,8 @@ void web_page_exit(int status);
 // A virtual-time run ended: the trace's text, the WAV file's bytes, the status.
 void web_page_virtual_run_done(const char* trace, int trace_size, const uint8_t* wav, int wav_size,
                                int status);
+
+// A virtual-time run went on `limit` retraces after its last key without the
+// show ending: it is stopped, and the program with it.
+void web_page_virtual_run_stopped(double limit);
 }

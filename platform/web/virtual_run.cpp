@@ -13,6 +13,8 @@
 namespace {
 struct virtual_run_state {
   bool on_key_script = false;
+  int64_t last_key = 0;
+  int64_t limit = headless_key_script_limit;
   std::string trace;
   std::vector<uint8_t> wav;
 };
@@ -35,6 +37,11 @@ void append_samples(const int16_t* samples, long count) {
 extern "C" EMSCRIPTEN_KEEPALIVE void web_run_on_key_script() { state.on_key_script = true; }
 extern "C" EMSCRIPTEN_KEEPALIVE void web_script_key(long after_retrace) {
   headless_schedule_key(after_retrace);
+  if (after_retrace > run.last_key) run.last_key = after_retrace;
+}
+// As the recorder's --limit: how long the show may go on after the last key.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_script_limit(double retraces) {
+  run.limit = static_cast<int64_t>(retraces);
 }
 
 bool web_virtual_time() { return state.on_key_script; }
@@ -42,6 +49,12 @@ bool web_virtual_time() { return state.on_key_script; }
 void web_virtual_run_start() {
   state.wav.resize(recording_wav_header_size);
   headless_on_retrace(append_trace_line);
+  // A script whose keys do not end the show would run for ever; the recorder
+  // gives up at the same retrace, with no outputs.
+  headless_on_retrace([](long n, const uint8_t*, const uint8_t*) {
+    if (n <= run.last_key + run.limit) return;
+    web_page_virtual_run_stopped(static_cast<double>(run.limit));
+  });
   headless_on_sound(append_samples);
 }
 

@@ -48,19 +48,44 @@ cmp -s from-pipe.txt reference/t.txt || fail "the FIFO's reader got another trac
 # A WAV file cannot be finished on a stream: its header says "to the end".
 through_fifo --wav from-pipe.wav
 cmp -s <(tail -c +45 from-pipe.wav) <(tail -c +45 reference/w.wav) || fail "the FIFO's WAV has other samples"
-rm pipe from-pipe.txt from-pipe.wav
+# ffmpeg writes the video into the FIFO itself: the reader must not see the
+# end before ffmpeg has begun.
+mv pipe pipe.mkv
+timeout 60 cat pipe.mkv >from-pipe.mkv &
+reader=$! status=0
+timeout 60 "$recorder" --keys 0,0 --video pipe.mkv >/dev/null || status=$?
+expect_equal "status writing a video into a FIFO" "$status" "1"
+wait "$reader" || fail "the video's reader did not get to the end"
+[ "$(head -c 4 from-pipe.mkv | od -An -tx1 | tr -d ' ')" = 1a45dfa3 ] && [ "$(stat -c %s from-pipe.mkv)" -gt 10000 ] ||
+  fail "the FIFO's reader got no Matroska video"
+rm pipe.mkv from-pipe.txt from-pipe.wav from-pipe.mkv
+
+# A disk that fills as ffmpeg writes the end of its file: ffmpeg still ends
+# with 0, but the video is not whole, and the run must say so.
+if [ -c /dev/full ]; then
+  ln -s /dev/full full-at-the-end.mkv
+  status=0
+  message=$(timeout 60 "$recorder" --keys 0,0 --video full-at-the-end.mkv 2>&1 >/dev/null) || status=$?
+  expect_equal "status when the end of the video cannot be written" "$status" 2
+  [[ $message == *"No space left on device"* ]] || fail "an unfinished video: '$message'"
+  rm full-at-the-end.mkv
+fi
 
 # A link is followed: its target is written, and the link stays.
 mkdir targets
 echo old >targets/trace.txt
 ln -s targets/trace.txt link.txt
 ln -s targets/new.log dangling.log
-record --keys 0,0 --trace link.txt --opl-log dangling.log
+mkdir targets/frames
+ln -s targets/frames frames-link
+record --keys 0,0 --trace link.txt --opl-log dangling.log --png-dir frames-link
 expect_kind link.txt "symbolic link"
+expect_kind frames-link "symbolic link"
+[ -s targets/frames/frame-000001.png ] || fail "the linked --png-dir folder did not get the frames"
 cmp -s targets/trace.txt reference/t.txt || fail "the link's target does not hold the trace"
 cmp -s targets/new.log reference/l.txt || fail "the dangling link's target was not made"
-expect_equal "files in the link's folder" "$(echo $(ls -A targets))" "new.log trace.txt"
-rm -r targets link.txt dangling.log
+expect_equal "files in the link's folder" "$(echo $(ls -A targets))" "frames new.log trace.txt"
+rm -r targets link.txt dangling.log frames-link
 
 # One file named twice, also in two spellings, is refused before anything
 # runs: an existing file keeps its bytes, and no new one appears.

@@ -41,6 +41,22 @@ CASES
 # A run with no output asks for nothing, and says so.
 message=$("$renderer" "$song" 2>&1 >/dev/null) || true
 [[ $message == "hsc-render: nothing to write"* ]] || fail "no output: '$message'"
+# A device that takes nothing: the reason is given, for the WAV's header too.
+if [ -c /dev/full ]; then
+  for tool in "$renderer --ticks 4 --wav /dev/full $song" "$recorder --keys 0,0 --wav /dev/full"; do
+    message=$($tool 2>&1 >/dev/null) && fail "$tool: written into a full device"
+    [[ $message == *"cannot write /dev/full: No space left on device"* ]] || fail "$tool: '$message'"
+  done
+fi
+
+# An option that takes no value, given one, is named as given.
+for tool in "$recorder" "$renderer"; do
+  for given in --help=x --version=1 --lossless=yes; do
+    [ "$given" = --lossless=yes ] && [ "$tool" = "$renderer" ] && continue
+    message=$("$tool" "$given" 2>&1 >/dev/null) && fail "$given was taken"
+    [[ $message == *"takes no value: $given "* ]] || fail "$given: '$message'"
+  done
+done
 expect_equal "version" "$("$renderer" --version)" "$("$recorder" --version | sed 's/^intro-record/hsc-render/')"
 
 # "-" is standard output, and standard input for the module; a pipe cannot
@@ -59,6 +75,38 @@ cmp <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "a piped WAV's samp
 "$recorder" --keys 0,0 --trace - >piped.txt 2>moved.txt || [ $? -eq 1 ]
 cmp file.txt piped.txt || fail "--trace - differs from --trace FILE"
 cmp closing.txt moved.txt || fail "with an output on standard output, the closing lines belong on standard error"
+# /dev/stdout onto a pipe is a link whose target is no name: the kernel opens it.
+"$renderer" --ticks 40 --opl-log /dev/stdout "$song" | cat >dev-stdout.log
+cmp file.log dev-stdout.log || fail "--opl-log /dev/stdout into a pipe differs from the file"
+# Standard output is a file too: naming it again is naming one file twice.
+echo kept >taken.txt
+status=0; "$recorder" --keys 0,0 --trace - --wav taken.txt >>taken.txt 2>/dev/null || status=$?
+expect_equal "status of --trace - --wav FILE with FILE as standard output" "$status" 2
+expect_equal "FILE after --trace - --wav FILE" "$(cat taken.txt)" kept
+
+# A stop signal sent twice at once (Ctrl+C pressed twice, a supervisor
+# repeating itself) still ends the run by it with nothing left behind.
+mkdir stopped
+for tool in renderer recorder renderer recorder renderer; do
+  if [ $tool = renderer ]; then
+    (cd stopped && exec "$renderer" --seconds 36000 --wav long.wav --opl-log long.log "../$song") 2>/dev/null &
+  else
+    (cd stopped && exec "$recorder" --keys 100000 --wav long.wav --trace long.txt) >/dev/null 2>&1 &
+  fi
+  running=$!
+  for _ in $(seq 100); do [ -n "$(ls -A stopped)" ] && break; sleep 0.05; done
+  sleep 0.3
+  kill -TERM $running; kill -TERM $running
+  status=0; wait $running || status=$?
+  expect_equal "$tool: status after two SIGTERMs" "$status" "$((128 + 15))"
+  expect_equal "$tool: files left after two SIGTERMs" "$(ls -A stopped)" ""
+done
+
+# Standard output's reader going away (| head) leaves no other output begun.
+mkdir headed
+(cd headed && exec "$renderer" --seconds 600 --wav - --opl-log long.log "../$song") 2>/dev/null |
+  head -c 100 >/dev/null || true
+expect_equal "files left after the reader of standard output went away" "$(ls -A headed)" ""
 
 # --help is the manual page's text: every option of one is in the other.
 for tool in "$recorder" "$renderer"; do

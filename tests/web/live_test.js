@@ -145,12 +145,25 @@ withPage(webDir, async (browser, address) => {
       assert.match(ended.console, /^Call The Walruses BBS today!/);
       await silent.close();
     }],
-    ['run again starts the show afresh', async () => {
-      await page.click('#again');
-      // Past the static, which a click only cuts short.
-      await page.waitForFunction(() => window.intro.retraces > 200 && window.intro.status === undefined, { timeout: 10000 });
-      await page.mouse.click(800, 600);
-      await page.waitForFunction(() => window.intro.status === 1, { timeout: 10000 });
+    ['run again starts the show afresh; a click, or a key while a button has the focus, ends it', async () => {
+      const keyOnFullscreenButton = (key) => page.$eval('#fullscreen', (button, key) => {
+        button.focus();
+        button.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+      }, key);
+      for (const end of ['click', 'key']) {
+        await page.click('#again');
+        // Past the static, which a key or click only cuts short.
+        await page.waitForFunction(() => window.intro.retraces > 200 && window.intro.status === undefined, { timeout: 10000 });
+        if (end === 'click') {
+          await page.mouse.click(800, 600);
+        } else {
+          await keyOnFullscreenButton('Enter');  // presses the button, not a key of the show
+          await sleep(300);
+          assert.strictEqual((await intro(page)).status, undefined, 'Enter on the Fullscreen button ended the show');
+          await keyOnFullscreenButton('q');
+        }
+        await page.waitForFunction(() => window.intro.status === 1, { timeout: 10000 });
+      }
     }],
   ]);
 });

@@ -50,11 +50,20 @@ withPage(webDir, (browser, address) => runCases([
                        (at >= 44 ? `, sample ${(at - 44) >> 1}` : ' (header)'));
     assert.match(made.console, /^Call The Walruses BBS today! {2}.*\nIntro by .*\ncontact info: {2}.*\n$/);
   }]),
-  ['a bad key script is refused with a message', async () => {
-    const page = await browser.newPage();
-    await page.goto(`${address}index.html?keys=1,x`);
-    const error = await page.evaluate(() => window.intro.error);
-    assert.match(error || '', /keys wants comma-separated whole numbers/);
-    await page.close();
-  }],
+  // A bad script, and one the show never ends (the static takes its only key),
+  // which stops at the limit as the recorder's run does, handing out nothing.
+  ...[['keys=1,x', /keys wants comma-separated whole numbers/],
+      ['keys=4294967296', /keys wants comma-separated whole numbers from 0 to 2147483647/],
+      ['keys=5&limit=x', /limit wants a whole number > 0/],
+      ['keys=5&limit=300', /still runs 300 retraces after the last scripted key/]].map(([query, problem]) =>
+    [`${query}: refused with a message`, async () => {
+      const page = await browser.newPage();
+      await page.goto(`${address}index.html?${query}`);
+      await page.waitForFunction(() => window.intro && window.intro.error !== undefined, { timeout: 60000 });
+      const [error, nothing] = await page.evaluate(() =>
+        [window.intro.error, window.intro.status === undefined && window.intro.trace === undefined]);
+      assert.match(error, problem);
+      assert.ok(nothing, 'no status, no trace');
+      await page.close();
+    }]),
 ]));

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "tools/common/option_error.h"
 
@@ -24,9 +26,27 @@ bool take_file_name(const char* program, const char* option, const char* value, 
   return true;
 }
 
-bool complain_about_option(const char* program, int code, char** argv) {
-  // A one-letter option may sit inside a group ("-xh"), so it is named by
-  // itself; a long one is the argument just passed over.
-  std::string given = optopt > 0 && optopt < 256 ? std::string("-") + char(optopt) : argv[optind - 1];
+namespace {
+// The long option `given` ("--name" or "--name=value") names when getopt_long
+// matched it to `code`, or nullptr when it is no such option.
+const option* matched_long_option(const char* given, int code, const option* options) {
+  if (std::strncmp(given, "--", 2) != 0) return nullptr;
+  std::string_view name(given + 2);
+  name = name.substr(0, name.find('='));
+  for (; options->name; ++options)
+    if (options->val == code && std::string_view(options->name).substr(0, name.size()) == name) return options;
+  return nullptr;
+}
+}  // namespace
+
+bool complain_about_option(const char* program, int code, char** argv, const option* options) {
+  // A long option given a value it does not take comes back as '?' with
+  // its own code, which for --help is a letter. Otherwise a one-letter
+  // option may sit inside a group ("-xh"), so it is named by itself; a long
+  // one is the argument just passed over.
+  const char* current = argv[optind - 1];
+  if (code == '?' && std::strchr(current, '=') && matched_long_option(current, optopt, options))
+    return option_error(program, "this option takes no value", current);
+  std::string given = optopt > 0 && optopt < 256 ? std::string("-") + char(optopt) : current;
   return option_error(program, code == ':' ? "missing value after" : "unknown option", given.c_str());
 }

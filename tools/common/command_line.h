@@ -2,6 +2,8 @@
 // What the tools' command lines have in common beyond option_error: the exit
 // statuses their manuals list, the version line, what getopt_long finds wrong,
 // and "-" for a standard stream.
+#include <getopt.h>
+
 #include <string>
 #include <string_view>
 
@@ -25,8 +27,9 @@ bool take_file_name(const char* program, const char* option, const char* value, 
 // Reports what getopt_long found wrong with the option just read: one it does
 // not know, or one without its value. `code` is what getopt_long returned
 // ('?' or ':'); the option string must begin with ':', and long options that
-// have no one-letter form must have values from 256 on. Returns false.
-bool complain_about_option(const char* program, int code, char** argv);
+// have no one-letter form must have values from 256 on; `options` is the
+// table given to getopt_long. Returns false.
+bool complain_about_option(const char* program, int code, char** argv, const option* options);
 
 // "-" as a file name means standard output (or standard input, for something read).
 inline bool is_standard_stream(std::string_view name) { return name == "-"; }

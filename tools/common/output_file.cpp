@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/common/command_line.h"
+
 ssize_t output_file::write_out(void* file, const char* bytes, size_t size) {
   auto& self = *static_cast<output_file*>(file);
   if (self.discarding_) return static_cast<ssize_t>(size);
@@ -54,13 +56,19 @@ bool output_file::seekable() const {
   return target_.descriptor >= 0 && lseek(target_.descriptor, 0, SEEK_CUR) >= 0;
 }
 
+std::string output_file::write_failure() const {
+  // "-" is named as the messages of opening it name it.
+  std::string name = is_standard_stream(target_.name) ? "standard output" : target_.name;
+  return "cannot write " + name + ": " + std::strerror(write_error_ ? write_error_ : errno ? errno : EIO);
+}
+
 bool output_file::commit() {
   if (!stream_) return false;
   bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
   std::fclose(stream_);
   stream_ = nullptr;
   if (!written) {
-    problem_ = "cannot write " + target_.name + ": " + std::strerror(write_error_ ? write_error_ : EIO);
+    problem_ = write_failure();
     output_target_abandon(target_);
     return false;
   }

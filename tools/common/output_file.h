@@ -17,6 +17,9 @@ class output_file {
   bool commit();   // closes and moves into place; false (and removed) on a write error
   void abandon();  // closes and removes the temporary file; what went straight out stays
   const std::string& problem() const { return problem_; }
+  // "cannot write NAME: " and the reason of the first failed write, or of the
+  // call that just failed when no write has.
+  std::string write_failure() const;
   ~output_file() { abandon(); }
 
   // For the stream's own writing.

@@ -85,12 +85,26 @@ void write_text(const char* text) {
   }
 }
 
+volatile sig_atomic_t ending = 0;
+
+// Runs with every stop signal blocked, so a second one (a user pressing
+// Ctrl+C twice) cannot end the process while files are still being removed.
+// The signal raised here stays pending until the handler returns, and then
+// ends the process by the default action.
 void remove_and_end(int number) {
-  for (auto& slot : temporaries)
-    if (char* held = slot.load()) unlink(held);
-  write_text(stopped_tool);
-  write_text(": stopped by a signal; no output was kept\n");
-  raise(number);  // the handler was reset to the default: this ends the process
+  if (!ending) {
+    ending = 1;
+    for (auto& slot : temporaries)
+      if (char* held = slot.load()) unlink(held);
+    write_text(stopped_tool);
+    write_text(number == SIGPIPE ? ": the reader of an output went away; no output was kept\n"
+                                 : ": stopped by a signal; no output was kept\n");
+  }
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(number, &default_action, nullptr);
+  raise(number);
 }
 
 bool open_temporary(output_target& target) {
@@ -148,17 +162,32 @@ bool open_standard_output(output_target& target, std::string& problem) {
   output_target_abandon(target);
   return false;
 }
+
+// A device, FIFO or socket: written into, as any program writing to it would.
+bool open_straight(output_target& target, std::string& problem) {
+  while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR)
+    output_interruption_point();
+  if (target.descriptor >= 0) return true;
+  problem = why(target.name);
+  return false;
+}
 }  // namespace
 
 bool output_target_open(output_target& target, const std::string& name, std::string& problem) {
   target = {};
   target.name = name;
   if (is_standard_stream(name)) return open_standard_output(target, problem);
+  struct stat status;
+  // The kernel's own view first: it also follows the links of /proc
+  // (/dev/stdout, /dev/fd/N), whose targets, for a pipe, are no names.
+  if (stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    target.path = name;
+    return open_straight(target, problem);
+  }
   if (!follow_links(name, target.path)) {
     problem = why(name);
     return false;
   }
-  struct stat status;
   bool exists = stat(target.path.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) {
     problem = why(name);
@@ -169,14 +198,7 @@ bool output_target_open(output_target& target, const std::string& name, std::str
     problem = why(name);
     return false;
   }
-  if (exists && !S_ISREG(status.st_mode)) {
-    // A device, FIFO or socket: written into, as any program writing to it would.
-    while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR)
-      output_interruption_point();
-    if (target.descriptor >= 0) return true;
-    problem = why(name);
-    return false;
-  }
+  if (exists && !S_ISREG(status.st_mode)) return open_straight(target, problem);
   if (open_temporary(target)) return true;
   problem = why(name);
   return false;
@@ -210,13 +232,20 @@ void output_target_abandon(output_target& target) {
   target.temporary.clear();
 }
 
+namespace {
+// What the name stands for as the kernel sees it; "-" is standard output.
+bool stat_output(const std::string& name, struct stat& status) {
+  return is_standard_stream(name) ? fstat(STDOUT_FILENO, &status) == 0 : stat(name.c_str(), &status) == 0;
+}
+}  // namespace
+
 std::string output_identity(const std::string& name) {
+  struct stat status;
+  if (stat_output(name, status))
+    return "file:" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
   if (is_standard_stream(name)) return "standard output";
   std::string path;
   if (!follow_links(name, path)) return "name:" + name;
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0)
-    return "file:" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
   std::string directory = directory_of(path);
   char* real = realpath(directory.c_str(), nullptr);
   if (real) {
@@ -230,7 +259,7 @@ std::string output_identity(const std::string& name) {
 // without harm, so naming one for several outputs is not a repeat.
 static bool is_character_device(const std::string& name) {
   struct stat status;
-  return stat(name.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+  return stat_output(name, status) && S_ISCHR(status.st_mode);
 }
 
 std::string repeated_output(const std::vector<named_output>& outputs) {
@@ -252,8 +281,9 @@ void remove_temporaries_on_stop_signals(const char* tool) {
   struct sigaction action = {};
   action.sa_handler = remove_and_end;
   sigemptyset(&action.sa_mask);
-  // Reset, so that raising the signal again ends the process; not deferred,
-  // so it does so at once.
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  // A pipe's reader going away (| head) ends the run as usual, by SIGPIPE,
+  // but not before the files begun are removed.
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&action.sa_mask, number);
+  action.sa_flags = 0;
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(number, &action, nullptr);
 }

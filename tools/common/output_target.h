@@ -63,5 +63,6 @@ void output_interruption_point();  // runs the hook, if there is one
 
 // For tools that do their writing in one long call: on SIGINT, SIGTERM or
 // SIGHUP, the handler itself removes every temporary file still open, prints
-// "<tool>: stopped by a signal; no output was kept" and ends by that signal.
+// "<tool>: stopped by a signal; no output was kept" and ends by that signal;
+// on SIGPIPE (an output's reader went away) the same, with its own line.
 void remove_temporaries_on_stop_signals(const char* tool);

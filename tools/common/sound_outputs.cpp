@@ -77,7 +77,7 @@ bool sound_outputs_commit(std::string& problem) {
                           (std::fseek(wav.stream(), 0, SEEK_SET) == 0 &&
                            write_wav_header(wav.stream(), static_cast<uint32_t>(wav_data_bytes)));
     if (!header_written || !wav.commit()) {
-      problem = header_written ? wav.problem() : "could not write the WAV file's header";
+      problem = header_written ? wav.problem() : wav.write_failure();
       sound_outputs_abandon();
       return false;
     }

@@ -70,7 +70,7 @@ bool parse_one(int code, char** argv, render_options& options) {
       return true;
     case wav_option: return take_file_name(program, "--wav", value, options.wav_path);
     case opl_log_option: return take_file_name(program, "--opl-log", value, options.opl_log_path);
-    default: return complain_about_option(program, code, argv);
+    default: return complain_about_option(program, code, argv, long_options);
   }
 }
 }  // namespace

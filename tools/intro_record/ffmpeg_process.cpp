@@ -177,6 +177,20 @@ bool ffmpeg_send(ffmpeg_process& process, int descriptor, const void* data, size
   return true;
 }
 
+namespace {
+// ffmpeg ends with 0 even when the end of its file could not be written (the
+// disk filled just then): it only says so.
+bool finished_its_file(const std::string& said, std::string& error) {
+  for (const char* failure : {"Error writing trailer", "Error closing file"}) {
+    size_t at = said.find(failure);
+    if (at == std::string::npos) continue;
+    error = "ffmpeg could not finish the file: " + first_line(said.substr(at));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool ffmpeg_finish(ffmpeg_process& process, std::string& error, int patience) {
   close_end(process.frames);
   close_end(process.sound);
@@ -211,7 +225,7 @@ bool ffmpeg_finish(ffmpeg_process& process, std::string& error, int patience) {
   process.pid = -1;
   read_errors(process);
   close_end(process.errors);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return finished_its_file(process.said, error);
   error = how_it_ended(status, process.said);
   return false;
 }

@@ -89,7 +89,7 @@ bool parse_one(int code, int index, int argc, char** argv, record_options& optio
       }
       return parse_picture_option(name, value, second, options.pictures);
     }
-    default: return complain_about_option(program, code, argv);
+    default: return complain_about_option(program, code, argv, long_options);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "tools/intro_record/picture_options.h"
 
 struct record_options {
@@ -10,7 +11,7 @@ struct record_options {
   std::string trace_path;
   std::string wav_path;      // the sound, 16-bit mono PCM
   std::string opl_log_path;  // one line per chip register write
-  long limit = 200000;  // retraces after the last scripted key
+  long limit = headless_key_script_limit;  // retraces after the last scripted key
   std::string export_dir;  // write the compiled-in blocks here instead of running the show
   picture_options pictures;  // --video, --png-dir, --snapshot and their settings
 };

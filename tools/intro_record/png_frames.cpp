@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/headless/headless.h"
@@ -88,6 +89,15 @@ bool start_png_frames(const picture_options& options) {
     report_problem("--png-dir %s: exists and is not an empty directory",
                  final_directory.c_str());
     return false;
+  }
+  // A link to an empty directory: the frames replace the directory it names,
+  // and the link stays.
+  struct stat link_status;
+  if (lstat(final_directory.c_str(), &link_status) == 0 && S_ISLNK(link_status.st_mode)) {
+    if (char* real = realpath(final_directory.c_str(), nullptr)) {
+      final_directory = real;
+      std::free(real);
+    }
   }
   std::string temporary = temporary_name_beside(final_directory, 0);
   if (mkdir(temporary.c_str(), 0777) != 0) {

@@ -126,16 +126,15 @@ void finish_video(int) {
 }
 
 // Opening the file here proves the place writable before the show runs;
-// ffmpeg then writes over it. Our own descriptor is closed at once, so that
-// a FIFO's reader sees the end when ffmpeg closes it.
+// ffmpeg then writes over it. Our own descriptor stays open until ffmpeg has
+// ended: a FIFO's reader would otherwise see the end before ffmpeg opens it,
+// and ffmpeg would then wait for a reader for ever.
 bool claim_output() {
   std::string problem;
   if (!output_target_open(video.file, video.path, problem)) {
     report_problem("%s", problem.c_str());
     return false;
   }
-  close(video.file.descriptor);
-  video.file.descriptor = -1;
   return true;
 }
 }  // namespace

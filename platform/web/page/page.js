@@ -47,12 +47,16 @@
   document.addEventListener('fullscreenchange', fit);
   fullscreenButton.addEventListener('click', (event) => {
     event.stopPropagation();
+    fullscreenButton.blur();  // in fullscreen it is out of sight; keys are the show's again
     if (document.fullscreenElement) document.exitFullscreen();
     else room.requestFullscreen?.();
   });
-  for (const type of ['pointerdown', 'keydown']) {
-    fullscreenButton.addEventListener(type, (event) => event.stopPropagation());
-    againButton.addEventListener(type, (event) => event.stopPropagation());
+  for (const button of [fullscreenButton, againButton]) {
+    button.addEventListener('pointerdown', (event) => event.stopPropagation());
+    // Enter and Space press a button that has the focus; any other key is still the show's.
+    button.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' || event.key === ' ') event.stopPropagation();
+    });
   }
 
   // The latest lateness figures, for the benchmark: about two minutes' worth.
@@ -231,6 +235,12 @@
       intro.wav = wav;
       intro.status = status;
     },
+    virtualRunStopped(limit) {
+      const problem = `the show still runs ${limit} retraces after the last scripted key (limit); stopped`;
+      state = 'ended';
+      intro.error = problem;
+      statusLine.textContent = `?keys=${query.get('keys')}: ${problem}`;
+    },
   };
 
   // ---- starting: the program is loaded while the gate waits for a gesture
@@ -265,7 +275,15 @@
   function scriptedKeys() {
     const list = query.get('keys');
     if (!/^\d{1,12}(,\d{1,12})*$/.test(list)) return null;
-    return list.split(',').map(Number);
+    const keys = list.split(',').map(Number);
+    // The machine in the page counts retraces in 32 bits (over a year of show).
+    return keys.every((n) => n <= 0x7fffffff) ? keys : null;
+  }
+  // And limit=N as the recorder's --limit.
+  function scriptLimit() {
+    if (!query.has('limit')) return undefined;
+    const limit = query.get('limit');
+    return /^\d{1,12}$/.test(limit) && Number(limit) > 0 ? Number(limit) : null;
   }
 
   sizeTextScreen([]);
@@ -274,13 +292,20 @@
     gate.hidden = true;
     const script = scriptedKeys();
     if (!script) {
-      intro.error = 'keys wants comma-separated whole numbers >= 0';
+      intro.error = 'keys wants comma-separated whole numbers from 0 to 2147483647';
       statusLine.textContent = `?keys=${query.get('keys')}: ${intro.error}`;
+      return;
+    }
+    const limit = scriptLimit();
+    if (limit === null) {
+      intro.error = 'limit wants a whole number > 0';
+      statusLine.textContent = `?limit=${query.get('limit')}: ${intro.error}`;
       return;
     }
     load().then((module) => {
       module._web_run_on_key_script();
       for (const n of script) module._web_script_key(n);
+      if (limit !== undefined) module._web_script_limit(limit);
       state = 'running';
       intro.timing = { gesture: performance.now(), wakeLateness: [], shownLateness: [] };
       program = module;
