@@ -37,11 +37,11 @@ void append_samples(const int16_t* samples, long count) {
 extern "C" EMSCRIPTEN_KEEPALIVE void web_run_on_key_script() { state.on_key_script = true; }
 extern "C" EMSCRIPTEN_KEEPALIVE void web_script_key(long after_retrace) {
   headless_schedule_key(after_retrace);
-  if (after_retrace > run.last_key) run.last_key = after_retrace;
+  if (after_retrace > state.last_key) state.last_key = after_retrace;
 }
 // As the recorder's --limit: how long the show may go on after the last key.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_script_limit(double retraces) {
-  run.limit = static_cast<int64_t>(retraces);
+  state.limit = static_cast<int64_t>(retraces);
 }
 
 bool web_virtual_time() { return state.on_key_script; }
@@ -52,8 +52,8 @@ void web_virtual_run_start() {
   // A script whose keys do not end the show would run for ever; the recorder
   // gives up at the same retrace, with no outputs.
   headless_on_retrace([](long n, const uint8_t*, const uint8_t*) {
-    if (n <= run.last_key + run.limit) return;
-    web_page_virtual_run_stopped(static_cast<double>(run.limit));
+    if (n <= state.last_key + state.limit) return;
+    web_page_virtual_run_stopped(static_cast<double>(state.limit));
   });
   headless_on_sound(append_samples);
 }
