@@ -17,6 +17,7 @@ uint8_t vga_memory[vga_memory_size];
 namespace {
 struct machine_state {
   uint8_t colour_table[vga_colour_table_size];
+  uint8_t eight_bit_levels[64];  // the page shows each 6-bit level as this
   bool screen_attached = false;
   long retraces_since_yield = 0;
 };
@@ -29,7 +30,12 @@ constexpr long retraces_between_yields = 512;
 void attach_screen() {
   if (state.screen_attached) return;
   state.screen_attached = true;
-  web_page_attach_screen(vga_memory, state.colour_table);
+  for (int level = 0; level < 64; ++level)
+    state.eight_bit_levels[level] = vga_eight_bit_level(static_cast<uint8_t>(level));
+  const web_page_screen screen = {vga_memory,    state.colour_table,    state.eight_bit_levels,
+                                  vga_columns,   vga_rows,              vga_refresh_numerator,
+                                  vga_refresh_denominator};
+  web_page_attach_screen(&screen);
   if (web_virtual_time())
     web_virtual_run_start();
   else

@@ -5,8 +5,18 @@
 #include <cstdint>
 
 extern "C" {
-// Where the page reads the screen from at each display refresh.
-void web_page_attach_screen(const uint8_t* memory, const uint8_t* colours);
+// What the page needs to show the screen, so that it restates none of it.
+struct web_page_screen {
+  const uint8_t* memory;            // columns x rows colour indices
+  const uint8_t* colours;           // 256 x (red, green, blue), 6 bits each
+  const uint8_t* eight_bit_levels;  // 64 entries: a 6-bit level as the display shows it
+  int32_t columns, rows;
+  int32_t refresh_numerator, refresh_denominator;  // seconds per retrace
+};
+
+// Where the page reads the screen from at each display refresh, and the
+// retrace clock's period; the switch to graphics mode starts that clock.
+void web_page_attach_screen(const web_page_screen* screen);
 
 // A retrace has passed: the page shows the newest frame at its next refresh.
 void web_page_frame_ready();

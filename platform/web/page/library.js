@@ -2,7 +2,13 @@
 // `Module.page` is the page's object that does the work; the waits suspend the
 // program with ASYNCIFY and resume it when the page calls back.
 mergeInto(LibraryManager.library, {
-  web_page_attach_screen: function (memory, colours) { Module.page.attachScreen(memory, colours); },
+  web_page_attach_screen: function (screen) {
+    const field = (i) => HEAP32[(screen >> 2) + i];  // the fields of web_page_screen, in order
+    Module.page.attachScreen({
+      memory: field(0), colours: field(1), levels: field(2), columns: field(3), rows: field(4),
+      period: field(5) / field(6) * 1000,  // ms
+    });
+  },
   web_page_frame_ready: function () { Module.page.frameReady(); },
   web_page_wait_retrace: function () {
     return Asyncify.handleSleep(function (wakeUp) { Module.page.waitRetrace(wakeUp); });

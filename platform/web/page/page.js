@@ -4,7 +4,7 @@
 // watches (see the README). With ?keys=LIST it runs on virtual time instead.
 'use strict';
 (() => {
-  const retracePeriod = 359200 / 25175000 * 1000;  // ms
+  let retracePeriod = 0;  // ms; the program says it when it attaches its screen
   const soundRate = 48000;
   // Frames between asking the worklet to start and its start: more than the
   // output renders ahead of what `currentTime` says, so the music's first
@@ -21,8 +21,7 @@
   const againButton = document.getElementById('again');
   const fullscreenButton = document.getElementById('fullscreen');
   const painter = canvas.getContext('2d', { alpha: false });
-  const image = painter.createImageData(320, 200);
-  const pixels = new Uint32Array(image.data.buffer);
+  let image = null, pixels = null;  // made when the program attaches its screen
   const rgba = new Uint32Array(256);
 
   const intro = window.intro = { retraces: 0, status: undefined, console: '', timing: {} };
@@ -67,15 +66,16 @@
 
   // ---- the screen: shown at the display's refresh through the colours last loaded
   let program = null, screen = null, framesReady = 0, framesShown = 0;
-  function eightBit(six) { return Math.floor((six * 255 + 31) / 63); }
   function present() {
     const heap = program.HEAPU8;
+    const level = heap.subarray(screen.levels, screen.levels + 64);
     for (let e = 0; e < 256; ++e) {
       const c = screen.colours + 3 * e;
-      rgba[e] = 0xff000000 | eightBit(heap[c + 2]) << 16 | eightBit(heap[c + 1]) << 8 | eightBit(heap[c]);
+      rgba[e] = 0xff000000 | level[heap[c + 2]] << 16 | level[heap[c + 1]] << 8 | level[heap[c]];
     }
-    const memory = heap.subarray(screen.memory, screen.memory + 64000);
-    for (let i = 0; i < 64000; ++i) pixels[i] = rgba[memory[i]];
+    const size = screen.columns * screen.rows;
+    const memory = heap.subarray(screen.memory, screen.memory + size);
+    for (let i = 0; i < size; ++i) pixels[i] = rgba[memory[i]];
     painter.putImageData(image, 0, 0);
   }
   function refresh(now) {
@@ -189,8 +189,13 @@
 
   // ---- what the program asks of the page
   const page = {
-    attachScreen(memory, colours) {
-      screen = { memory, colours };
+    attachScreen(attached) {
+      screen = attached;
+      retracePeriod = screen.period;
+      canvas.width = screen.columns;
+      canvas.height = screen.rows;
+      image = painter.createImageData(screen.columns, screen.rows);
+      pixels = new Uint32Array(image.data.buffer);
       clock.origin = performance.now();
       clock.last = 0;
       if (sound && !virtual) {
