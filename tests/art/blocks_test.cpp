@@ -49,6 +49,18 @@ TEST(BuiltBlocks, FontInkIsFifteenWithinItsColumnsAndTheBlankCellsAreBlank) {
     EXPECT_EQ(ink == 0, blank.count(cell) == 1) << "cell " << cell;
   }
 }
+// A background pixel that lettering closes in on all four sides is a black
+// speck at any zoom.
+TEST(BuiltBlocks, PictureHasNoPinholes) {
+  const uint8_t* pixels = picture_block + picture_palette_size;
+  auto at = [&](int x, int y) { return pixels[y * 320 + x]; };
+  for (int y = 1; y < 199; ++y)
+    for (int x = 1; x < 319; ++x)
+      if (at(x, y) == 32)
+        EXPECT_TRUE(at(x - 1, y) == 32 || at(x + 1, y) == 32 || at(x, y - 1) == 32 || at(x, y + 1) == 32)
+            << "pixel (" << x << ", " << y << ")";
+}
+
 double luminance(int entry) {
   const uint8_t* rgb = picture_block + 3 * entry;
   return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
