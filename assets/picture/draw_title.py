@@ -571,7 +571,7 @@ def star(canvas, x, y, arms, diagonals=()):
 
 
 def the_with_streaks(canvas, left, top):
-    """THE, leaning twice as hard as the name, with three streaks trailing it
+    """THE, leaning nearly twice as hard as the name, with three streaks trailing it
     in from the left, each in one tone of its letters."""
     mask, _ = set_line("THE", THE, left, top, WIDTH, HEIGHT)
     paint(canvas, mask, THE, top, FROST)
@@ -586,7 +586,7 @@ def the_with_streaks(canvas, left, top):
 # The lines of the picture. Face rows: THE 8-19, the name 28-67 with its
 # highlight bar in rows 73-76, the band's copper bars in rows 81-85 and 106-110,
 # BBS 118-147, the operators 183-193; the number's faces sit in rows 160-172.
-THE = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=3, depth=1, lean=0.5, block=False)
+THE = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.4, block=False)
 NAME = Style(height=40, stem=8, bar=6, cut=5, inner=2, width=27, gap=6, depth=4, lean=0.22, middle=18)
 BOARD = Style(height=30, stem=6, bar=5, cut=4, inner=1, width=24, gap=5, depth=3, lean=0.22, middle=13)
 SMALL = Style(height=11, stem=2, bar=2, cut=2, inner=0, width=8, gap=3, depth=1, lean=0.25, middle=4, block=False)
