@@ -533,17 +533,17 @@ def speed_bars(canvas, st, top, left, right, gap):
 
 
 def highlight_bar(canvas, left, right):
-    """A chrome bar under the name, leaning with it: a white top edge, light
+    """A chrome bar a row below the name's shadow, leaning with it: a white top edge, light
     and mid blue below and a dark underside, its ends in mid blue."""
     px = canvas.load()
     middle, half = (left + right) / 2, (right - left) / 2
-    for y, (core, rim) in ((73, (HIGHLIGHT, LIGHT)), (74, (LIGHT, MID)), (75, (MID, MID)), (76, (OUTLINE, OUTLINE))):
+    for y, (core, rim) in ((74, (HIGHLIGHT, LIGHT)), (75, (LIGHT, MID)), (76, (MID, MID)), (77, (OUTLINE, OUTLINE))):
         for x in range(left - 8, right + 8):
-            d = abs(x - (76 - y) - middle) / half
+            d = abs(x - (77 - y) - middle) / half
             if d > 1.0:
                 continue
-            colour = core if d < (0.55 if y == 73 else 0.8) else rim
-            px[x, y] = colour if d <= 0.9 else (MID if y < 76 else OUTLINE)
+            colour = core if d < (0.55 if y == 74 else 0.8) else rim
+            px[x, y] = colour if d <= 0.9 else (MID if y < 77 else OUTLINE)
     return round(middle) + 1
 
 
@@ -584,8 +584,9 @@ def the_with_streaks(canvas, left, top):
 
 
 # The lines of the picture. Face rows: THE 8-19, the name 28-67 with its
-# highlight bar in rows 73-76, the band's copper bars in rows 81-85 and 106-110,
-# BBS 118-147, the operators 183-193; the number's faces sit in rows 160-172.
+# highlight bar in rows 74-77, the band's copper bars in rows 81-85 and
+# 106-110, BBS 118-147, the operators 183-193; the number's faces sit in rows
+# 160-172.
 THE = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.4, block=False)
 NAME = Style(height=40, stem=8, bar=6, cut=5, inner=2, width=27, gap=6, depth=4, lean=0.22, middle=18)
 BOARD = Style(height=30, stem=6, bar=5, cut=4, inner=1, width=24, gap=5, depth=3, lean=0.22, middle=13)
@@ -668,7 +669,7 @@ def draw_title():
     # where it begins, a spark where the bar is brightest
     star(canvas, name_right + 3, 28, [HIGHLIGHT] * 3 + [LIGHT] * 2 + [MID] * 2 + [OUTLINE], [HIGHLIGHT, LIGHT, MID])
     star(canvas, name_left + 8, 27, [HIGHLIGHT, LIGHT, LIGHT, MID], [LIGHT])
-    star(canvas, bar_glint, 73, [HIGHLIGHT, LIGHT])
+    star(canvas, bar_glint, 74, [HIGHLIGHT, LIGHT])
     return canvas
 
 
