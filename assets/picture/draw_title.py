@@ -533,17 +533,17 @@ def speed_bars(canvas, st, top, left, right, gap):
 
 
 def highlight_bar(canvas, left, right):
-    """A chrome bar a row below the name's shadow, leaning with it: a white top edge, light
-    and mid blue below and a dark underside, its ends in mid blue."""
+    """A chrome bar a row below the name's shadow, leaning with it: a white
+    top edge, light blue below and a dark underside, its ends in mid blue."""
     px = canvas.load()
     middle, half = (left + right) / 2, (right - left) / 2
-    for y, (core, rim) in ((74, (HIGHLIGHT, LIGHT)), (75, (LIGHT, MID)), (76, (MID, MID)), (77, (OUTLINE, OUTLINE))):
+    for y, (core, rim) in ((74, (HIGHLIGHT, LIGHT)), (75, (LIGHT, MID)), (76, (OUTLINE, OUTLINE))):
         for x in range(left - 8, right + 8):
-            d = abs(x - (77 - y) - middle) / half
+            d = abs(x - (76 - y) - middle) / half
             if d > 1.0:
                 continue
             colour = core if d < (0.55 if y == 74 else 0.8) else rim
-            px[x, y] = colour if d <= 0.9 else (MID if y < 77 else OUTLINE)
+            px[x, y] = colour if d <= 0.9 else (MID if y < 76 else OUTLINE)
     return round(middle) + 1
 
 
@@ -584,7 +584,7 @@ def the_with_streaks(canvas, left, top):
 
 
 # The lines of the picture. Face rows: THE 8-19, the name 28-67 with its
-# highlight bar in rows 74-77, the band's copper bars in rows 81-85 and
+# highlight bar in rows 74-76, the band's copper bars in rows 81-85 and
 # 106-110, BBS 118-147, the operators 183-193; the number's faces sit in rows
 # 160-172.
 THE = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.4, block=False)
