@@ -49,6 +49,7 @@ TEST(BuiltBlocks, FontInkIsFifteenWithinItsColumnsAndTheBlankCellsAreBlank) {
     EXPECT_EQ(ink == 0, blank.count(cell) == 1) << "cell " << cell;
   }
 }
+
 // A background pixel that lettering closes in on all four sides is a black
 // speck at any zoom.
 TEST(BuiltBlocks, PictureHasNoPinholes) {
