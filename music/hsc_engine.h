@@ -46,8 +46,12 @@ void hsc_fade(hsc_playback& playback);
 void hsc_silence(hsc_chip_write write);
 
 // The chip's operator offsets for a channel's two operators.
-inline uint8_t hsc_modulator_offset(int channel) { return uint8_t(channel % 3 + 8 * (channel / 3)); }
-inline uint8_t hsc_carrier_offset(int channel) { return uint8_t(hsc_modulator_offset(channel) + 3); }
+inline uint8_t hsc_modulator_offset(int channel) {
+  return static_cast<uint8_t>(channel % 3 + 8 * (channel / 3));
+}
+inline uint8_t hsc_carrier_offset(int channel) {
+  return static_cast<uint8_t>(hsc_modulator_offset(channel) + 3);
+}
 
 // The value for an operator's level register: key-scale level 1 and 3 exchanged,
 // total level lowered by the fade.
