@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assets/music_module.h"
-#include "tests/music/module_builder.h"
+#include "tests/hsc_module_builder.h"
 
 namespace {
 
