@@ -126,8 +126,10 @@ void advance_position(hsc_playback& p) {
 
 void play_row(hsc_playback& p) {
   uint8_t pattern = p.module[hsc_order_offset + p.position];
-  const uint8_t* events = p.module + hsc_header_size + hsc_pattern_size * pattern + hsc_row_size * p.row;
-  for (int channel = 0; channel < hsc_channels; ++channel) play_event(p, channel, events + hsc_event_size * channel);
+  const uint8_t* events =
+      p.module + hsc_header_size + hsc_pattern_size * pattern + hsc_row_size * p.row;
+  for (int channel = 0; channel < hsc_channels; ++channel)
+    play_event(p, channel, events + hsc_event_size * channel);
   if (++p.row < hsc_pattern_rows) return;
   p.row = 0;
   advance_position(p);
@@ -147,7 +149,8 @@ void write_levels(hsc_playback& p, int channel) {
             hsc_faded_level(c.carrier_level, p.fade_level));
   if (c.modulator_level_due) {
     // An FM modulator shapes the tone rather than the volume: it goes as stored.
-    uint8_t value = is_additive(p, c) ? hsc_faded_level(c.modulator_level, p.fade_level) : c.modulator_level;
+    uint8_t value =
+        is_additive(p, c) ? hsc_faded_level(c.modulator_level, p.fade_level) : c.modulator_level;
     p.write(chip_register(0x40, hsc_modulator_offset(channel)), value);
   }
   c.carrier_level_due = c.modulator_level_due = false;

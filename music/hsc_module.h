@@ -10,21 +10,24 @@ inline constexpr size_t hsc_order_offset = hsc_instrument_count * hsc_instrument
 inline constexpr size_t hsc_order_length = 51;
 inline constexpr size_t hsc_header_size = hsc_order_offset + hsc_order_length;  // 1587
 
-// Where each field of an instrument's 12-byte record lies, with the chip
-// register it goes to (to the register of the channel's operator, or of the
-// channel). Both operators' levels reach the chip through the fade.
-inline constexpr size_t hsc_record_carrier_character = 0;      // 0x20: tremolo, vibrato, hold, ksr, mult
+// Where each field of an instrument's 12-byte record lies. Each goes to the
+// chip register of its kind, for the channel's operator or for the channel:
+// character 0x20 (tremolo, vibrato, hold, key-scale rate, multiplier), level
+// 0x40 (key-scale level and level, through the fade), attack and decay 0x60,
+// sustain and release 0x80, feedback and connection 0xC0 (feedback << 1 |
+// additive), wave 0xE0. The fine tune (the high four bits) is the player's own.
+inline constexpr size_t hsc_record_carrier_character = 0;
 inline constexpr size_t hsc_record_modulator_character = 1;
-inline constexpr size_t hsc_record_carrier_level = 2;          // 0x40: key-scale level, level
+inline constexpr size_t hsc_record_carrier_level = 2;
 inline constexpr size_t hsc_record_modulator_level = 3;
-inline constexpr size_t hsc_record_carrier_attack_decay = 4;   // 0x60
+inline constexpr size_t hsc_record_carrier_attack_decay = 4;
 inline constexpr size_t hsc_record_modulator_attack_decay = 5;
-inline constexpr size_t hsc_record_carrier_sustain_release = 6;  // 0x80
+inline constexpr size_t hsc_record_carrier_sustain_release = 6;
 inline constexpr size_t hsc_record_modulator_sustain_release = 7;
-inline constexpr size_t hsc_record_feedback_connection = 8;    // 0xC0: feedback << 1 | additive
-inline constexpr size_t hsc_record_carrier_wave = 9;           // 0xE0
+inline constexpr size_t hsc_record_feedback_connection = 8;
+inline constexpr size_t hsc_record_carrier_wave = 9;
 inline constexpr size_t hsc_record_modulator_wave = 10;
-inline constexpr size_t hsc_record_fine_tune = 11;             // high four bits; the player's own
+inline constexpr size_t hsc_record_fine_tune = 11;
 
 // Whether the two operators are added (each heard) rather than one modulating the other.
 constexpr bool hsc_record_additive(const uint8_t* record) {

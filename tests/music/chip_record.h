@@ -7,7 +7,7 @@
 // Every register write since the last clear, in order, and each register's last value.
 struct chip_record {
   std::vector<std::pair<uint8_t, uint8_t>> writes;
-  int registers[256];    // -1: not written since the last clear
+  int registers[256];      // -1: not written since the last clear
   uint8_t chip[256] = {};  // what the chip holds
 
   chip_record() { clear(); }
