@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "assets/music_module.h"
 #include "tests/hsc_module_builder.h"
 

@@ -1,12 +1,5 @@
 #include "tools/intro_record/video_output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
 #include "tools/common/command_line.h"
