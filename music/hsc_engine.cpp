@@ -6,11 +6,6 @@
 
 namespace {
 
-// Key-on bit plus F-number of each semitone; the block goes in bits 10-12.
-constexpr uint16_t semitone_frequency[12] = {8555, 8577, 8600, 8624, 8650, 8677,
-                                             8706, 8736, 8769, 8803, 8839, 8878};
-constexpr uint16_t key_on_bit = 0x2000;
-
 // A chip register of a channel or of an operator: its group's base plus the offset.
 uint8_t chip_register(int base, int offset) { return static_cast<uint8_t>(base + offset); }
 
@@ -26,7 +21,7 @@ bool is_additive(const hsc_playback& p, const hsc_channel& c) {
 // release keeps the pitch it had.
 void key_off_on_chip(hsc_playback& p, int channel) {
   uint16_t frequency = p.channels[channel].frequency;
-  p.write(chip_register(0xB0, channel), static_cast<uint8_t>((frequency & ~key_on_bit) >> 8));
+  p.write(chip_register(0xB0, channel), static_cast<uint8_t>((frequency & ~hsc_key_on_bit) >> 8));
 }
 
 void change_instrument(hsc_playback& p, int channel, int instrument) {
@@ -55,12 +50,11 @@ void change_instrument(hsc_playback& p, int channel, int instrument) {
 void play_note(hsc_playback& p, int channel, uint8_t note) {
   hsc_channel& c = p.channels[channel];
   if (note == hsc_key_off_note) {
-    c.frequency &= static_cast<uint16_t>(~key_on_bit);
+    c.frequency &= static_cast<uint16_t>(~hsc_key_on_bit);
     c.frequency_due = true;
   } else if (note >= 1 && note <= hsc_last_note) {
     key_off_on_chip(p, channel);
-    int n = note - 1;
-    c.frequency = static_cast<uint16_t>((n / 12) * 1024 + semitone_frequency[n % 12]);
+    c.frequency = hsc_note_frequency(note);
     c.frequency_due = true;
   }
   // Other values (0x61-0x7E, 0x81-0xFF) would need a block above 7: no note.
@@ -107,7 +101,7 @@ void apply_effect(hsc_playback& p, int channel, uint8_t effect) {
 
 void play_event(hsc_playback& p, int channel, const uint8_t* event) {
   if (event[0] == hsc_instrument_note) {
-    change_instrument(p, channel, event[1] & 0x7F);
+    change_instrument(p, channel, hsc_changed_instrument(event[1]));
     return;
   }
   play_note(p, channel, event[0]);
@@ -120,7 +114,7 @@ void advance_position(hsc_playback& p) {
   // A checked module never plays its last position; should one, it loops like an end.
   p.position = static_cast<uint8_t>(p.position + 1u < hsc_order_length ? p.position + 1 : 0);
   uint8_t entry = p.module[hsc_order_offset + p.position];
-  if (entry < 0x80) return;
+  if (!hsc_order_jump(entry)) return;
   p.position = static_cast<uint8_t>(hsc_jump_target(entry));
 }
 

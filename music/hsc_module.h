@@ -53,8 +53,14 @@ inline constexpr uint8_t hsc_last_note = 96;
 inline constexpr uint8_t hsc_key_off_note = 0x7F;
 inline constexpr uint8_t hsc_instrument_note = 0x80;
 
+// The instrument an instrument change names; bit 7 of its effect byte is ignored.
+constexpr int hsc_changed_instrument(uint8_t effect) { return effect & 0x7F; }
+
 // Order entries below 0x80 name patterns, so no module needs more than 128.
 inline constexpr size_t hsc_pattern_limit = 128;
+
+// Whether an order entry sends play elsewhere rather than naming a pattern.
+constexpr bool hsc_order_jump(uint8_t entry) { return entry >= 0x80; }
 
 // An entry from 0x80 on is a jump to position entry - 0x80, which is then
 // played as a pattern whatever it holds; a jump beyond position 48 goes to 0.

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "music/hsc_engine.h"
+
 namespace {
 constexpr int start_speed = 2;
 constexpr int row_limit = 20000;
-constexpr int key_on_bit = 0x2000;  // in the player's frequency word
-constexpr int frequency_table[12] = {8555, 8577, 8600, 8624, 8650, 8677, 8706, 8736, 8769, 8803, 8839, 8878};
 
 struct channel_state {
   int instrument = 0;
@@ -68,7 +68,7 @@ void slide(walker& w, int channel, int amount, int line) {
     return;
   }
   state.frequency = (state.frequency & ~0xFF) | low;
-  state.keyed = (state.frequency & key_on_bit) != 0;
+  state.keyed = (state.frequency & hsc_key_on_bit) != 0;
   check_written_pitch(w, channel, line);
 }
 
@@ -77,7 +77,7 @@ void play_note(walker& w, int channel, int note, int line) {
   if (blank(w.song, state.instrument))
     w.complain(line, "channel " + std::to_string(channel) + " plays a note with instrument " +
                          std::to_string(state.instrument) + ", which is blank: change its instrument first");
-  state.frequency = ((note - 1) / 12) * 1024 + frequency_table[(note - 1) % 12];
+  state.frequency = hsc_note_frequency(static_cast<uint8_t>(note));
   state.keyed = true;
   state.note_line = line;
   check_written_pitch(w, channel, line);
@@ -87,19 +87,19 @@ void play_note(walker& w, int channel, int note, int line) {
 bool play_event(walker& w, int channel, const score_event& event, int line) {
   channel_state& state = w.channels[channel];
   if (event.note == hsc_instrument_note) {
-    int instrument = event.effect & 0x7F;
+    int instrument = hsc_changed_instrument(event.effect);
     if (instrument != state.instrument) {
       // The change keys the chip off; a fine tune rewrites the frequency in
       // the same tick, which strikes a held note again.
       state.instrument = instrument;
-      state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & key_on_bit) != 0;
+      state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & hsc_key_on_bit) != 0;
     }
     check_written_pitch(w, channel, line);
     return false;
   }
   if (event.note >= 1 && event.note <= hsc_last_note) play_note(w, channel, event.note, line);
   if (event.note == hsc_key_off_note) {
-    state.frequency &= ~key_on_bit;
+    state.frequency &= ~hsc_key_on_bit;
     state.keyed = false;
   }
   int effect = event.effect;
@@ -133,9 +133,9 @@ bool play_row(walker& w, int pattern, int row) {
 int next_position(const score& song, int position) {
   int next = position + 1;
   if (next >= order_length) return 0;
-  int entry = song.order[next].value;
+  uint8_t entry = song.order[next].value;
   if (entry == hsc_order_end) return 0;
-  if (entry >= 0x80) return static_cast<int>(hsc_jump_target(static_cast<uint8_t>(entry)));
+  if (hsc_order_jump(entry)) return static_cast<int>(hsc_jump_target(entry));
   return next;
 }
 
@@ -153,10 +153,11 @@ void check_released_at_loop(walker& w) {
 }
 
 bool visit_position(walker& w, int position) {
-  int pattern = w.song.order[position].value;
-  if (pattern >= 0x80 || !w.song.patterns[pattern].defined) {
+  uint8_t pattern = w.song.order[position].value;
+  bool jump = hsc_order_jump(pattern);
+  if (jump || !w.song.patterns[pattern].defined) {
     w.complain(w.song.order[position].line, "order position " + std::to_string(position) + " is played but holds " +
-                                                (pattern >= 0x80 ? std::string("no pattern") : "pattern " + std::to_string(pattern) + ", which the score does not define"));
+                                                (jump ? std::string("no pattern") : "pattern " + std::to_string(pattern) + ", which the score does not define"));
     return false;
   }
   position_visit visit{position, pattern, w.pass.ticks, 0};

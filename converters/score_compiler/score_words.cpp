@@ -141,10 +141,10 @@ bool parse_order_word(const std::string& word, uint8_t& value, int& repeat, std:
   if (word.size() == 3 && word[0] == '$') return parse_hex_byte(word.substr(1), value);
   if (word == "end" || word.rfind("end*", 0) == 0) {
     value = hsc_order_end;
-    return word == "end" || parse_number(word.substr(4), 1, 51, repeat);
+    return word == "end" || parse_number(word.substr(4), 1, order_length, repeat);
   }
   int pattern = 0;
-  if (!parse_number(word, 0, 127, pattern)) return false;
+  if (!parse_number(word, 0, pattern_limit - 1, pattern)) return false;
   value = static_cast<uint8_t>(pattern);
   return true;
 }
