@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/timer_tick.h"
 #include "tests/sound/tool_runs.h"
 
 namespace fs = std::filesystem;
