@@ -72,30 +72,32 @@ void set_speed(hsc_playback& p, uint8_t ticks) {
 
 void apply_effect(hsc_playback& p, int channel, uint8_t effect) {
   hsc_channel& c = p.channels[channel];
-  uint8_t x = effect & 0x0F;
+  int x = hsc_effect_amount(effect);
   uint8_t level = static_cast<uint8_t>(4 * x);
-  if (effect == 0x00) return;
-  if (effect == 0x01) {
-    p.row = hsc_pattern_rows - 1;  // the row's end then moves on to the next position
-  } else if (effect >= 0x10 && effect <= 0x1F) {
-    slide(c, x + 1);
-  } else if (effect >= 0x20 && effect <= 0x2F) {
-    slide(c, -(x + 1));
-  } else if (effect >= 0xA0 && effect <= 0xAF) {
-    c.carrier_level = level;
-    c.carrier_level_due = true;
-  } else if (effect >= 0xB0 && effect <= 0xBF) {
-    c.modulator_level = level;
-    c.modulator_level_due = true;
-  } else if (effect >= 0xC0 && effect <= 0xCF) {
-    c.carrier_level = level;
-    c.carrier_level_due = true;
-    if (is_additive(p, c)) {
+  switch (hsc_effect_kind_of(effect)) {
+    case hsc_effect_kind::none: break;
+    case hsc_effect_kind::pattern_break:
+      p.row = hsc_pattern_rows - 1;  // the row's end then moves on to the next position
+      break;
+    case hsc_effect_kind::slide_up: slide(c, x + 1); break;
+    case hsc_effect_kind::slide_down: slide(c, -(x + 1)); break;
+    case hsc_effect_kind::carrier_level:
+      c.carrier_level = level;
+      c.carrier_level_due = true;
+      break;
+    case hsc_effect_kind::modulator_level:
       c.modulator_level = level;
       c.modulator_level_due = true;
-    }
-  } else {
-    set_speed(p, static_cast<uint8_t>(x + 1));  // 0xF0-0xFF, and every value not named above
+      break;
+    case hsc_effect_kind::volume:
+      c.carrier_level = level;
+      c.carrier_level_due = true;
+      if (is_additive(p, c)) {
+        c.modulator_level = level;
+        c.modulator_level_due = true;
+      }
+      break;
+    case hsc_effect_kind::speed: set_speed(p, static_cast<uint8_t>(x + 1)); break;
   }
 }
 

@@ -102,13 +102,14 @@ bool play_event(walker& w, int channel, const score_event& event, int line) {
     state.frequency &= ~hsc_key_on_bit;
     state.keyed = false;
   }
-  int effect = event.effect;
-  int x = effect & 0x0F;
-  if (effect == 0x00) return false;
-  if (effect == 0x01) return true;
-  if (effect >= 0x10 && effect <= 0x1F) slide(w, channel, x + 1, line);
-  else if (effect >= 0x20 && effect <= 0x2F) slide(w, channel, -(x + 1), line);
-  else if (effect < 0xA0 || effect > 0xCF) w.speed = x + 1;
+  int x = hsc_effect_amount(event.effect);
+  switch (hsc_effect_kind_of(event.effect)) {
+    case hsc_effect_kind::pattern_break: return true;
+    case hsc_effect_kind::slide_up: slide(w, channel, x + 1, line); break;
+    case hsc_effect_kind::slide_down: slide(w, channel, -(x + 1), line); break;
+    case hsc_effect_kind::speed: w.speed = x + 1; break;
+    default: break;  // no effect, or a level, which leaves the pitch and the time alone
+  }
   return false;
 }
 
