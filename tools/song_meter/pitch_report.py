@@ -63,6 +63,48 @@ def print_places(ticks, report_path):
         print(f"  pattern {pattern:2d} row {row:2d}: {len(positions)} ticks, at positions {sorted(set(positions))}")
 
 
+def heard(regs):
+    """The registers as they sound: a keyed-off channel's pitch is not heard."""
+    regs = list(regs)
+    for channel in range(9):
+        if not regs[0xB0 + channel] & 0x20:
+            regs[0xA0 + channel] = regs[0xB0 + channel] = 0
+    return tuple(regs)
+
+
+def print_repetition(snapshots, pass_ticks):
+    """Two ticks (one row at the song's usual speed) at a time: how many of
+    them the chip hears exactly as it heard an earlier stretch of the pass."""
+    stretches = [tuple(heard(snapshots[t]) for t in (k, k + 1)) for k in range(1, pass_ticks, 2)]
+    distinct = len(set(stretches))
+    print(f"stretches of two ticks: {len(stretches)}, distinct as the chip hears them: {distinct}"
+          f" ({100 * (1 - distinct / len(stretches)):.0f} % heard before)")
+
+
+def frequency(regs, channel):
+    high = regs[0xB0 + channel]
+    return (regs[0xA0 + channel] | (high & 3) << 8) * 49716 / 2 ** (20 - ((high >> 2) & 7))
+
+
+def print_kick_drops(snapshots, pass_ticks, channel=6):
+    """How far each kick bends down, in semitones, from its strike to its next strike."""
+    drops = []
+    strike = low = None
+    for tick in range(1, pass_ticks + 1):
+        regs, before = snapshots[tick], snapshots[tick - 1]
+        struck = regs[0xB0 + channel] & 0x20 and (not before[0xB0 + channel] & 0x20 or frequency(regs, channel) > frequency(before, channel))
+        if struck:
+            if strike:
+                drops.append(12 * math.log2(strike / low))
+            strike = low = frequency(regs, channel)
+        elif strike and regs[0xB0 + channel] & 0x20:
+            low = min(low, frequency(regs, channel))
+    if drops:
+        drops.sort()
+        print(f"kicks: {len(drops)}, bend down from strike: median {drops[len(drops) // 2]:.2f}, "
+              f"least {drops[0]:.2f}, most {drops[-1]:.2f} semitones")
+
+
 def main():
     path, pass_ticks = sys.argv[1], int(sys.argv[2])
     writes = read_log(path)
@@ -88,6 +130,8 @@ def main():
     print(f"a semitone below them: {below} ticks, {100 * below / lead:.2f} %")
     if len(sys.argv) > 3:
         print_places(clash_ticks, sys.argv[3])
+    print_repetition(snapshots, pass_ticks)
+    print_kick_drops(snapshots, pass_ticks)
     first, second = snapshots[1], snapshots[pass_ticks + 1]
     differ = [r for r in range(256) if first[r] != second[r] and not (0xA0 <= r < 0xB9)]
     print(f"registers (other than pitch and key) differing at the first tick of the second pass: {len(differ)}")
