@@ -1,11 +1,14 @@
 // Plays a chip log (as hsc-render --opl-log writes it) through the emulated
 // chip, once for the whole mix and once for each channel alone, and prints the
-// RMS level of every stretch of ten seconds in dB below full scale. A channel
+// RMS level of every stretch of ten seconds in dB below full scale, from the
+// start or from a given tick (the first of a second pass, say) to a last one. A channel
 // is heard alone by keeping the others keyed off: every other write still
 // reaches the chip, so the solo sounds as it does in the mix.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,18 +37,23 @@ bool read_log(const char* path, std::vector<chip_write>& writes) {
 }
 
 // The mean square of every stretch of `stretch` seconds; solo < 0 for the mix.
-std::vector<double> levels(const std::vector<chip_write>& writes, int solo, double stretch, long last_tick) {
+std::vector<double> levels(const std::vector<chip_write>& writes, int solo, double stretch, long first_tick, long last_tick) {
   opl_emulator* chip = opl_emulator_create(rate);
   std::vector<double> sums;
   std::vector<long> counts;
   long sample = 0;
+  const long first_sample = long(std::floor(std::max(0L, first_tick - 1) * tick_seconds * rate));
   std::vector<int16_t> block;
   auto render_to = [&](long until) {
     if (until <= sample) return;
     block.resize(size_t(until - sample));
     opl_emulator_render(chip, block.data(), int(block.size()));
     for (int16_t s : block) {
-      size_t at = size_t(double(sample) / rate / stretch);
+      if (sample < first_sample) {
+        ++sample;
+        continue;
+      }
+      size_t at = size_t(double(sample - first_sample) / rate / stretch);
       if (at >= sums.size()) sums.resize(at + 1), counts.resize(at + 1);
       sums[at] += double(s) * s;
       ++counts[at];
@@ -69,8 +77,8 @@ double decibels(double mean_square) { return mean_square > 0 ? 10 * std::log10(m
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: song-meter CHIP_LOG [SECONDS [LAST_TICK]]\n");
+  if (argc < 2 || argc > 5) {
+    std::fprintf(stderr, "usage: song-meter CHIP_LOG [SECONDS [LAST_TICK [FIRST_TICK]]]\n");
     return 2;
   }
   std::vector<chip_write> writes;
@@ -80,12 +88,13 @@ int main(int argc, char** argv) {
   }
   double stretch = argc > 2 ? std::atof(argv[2]) : 10.0;
   long last_tick = argc > 3 ? std::atol(argv[3]) : writes.back().tick;
-  if (stretch <= 0 || last_tick <= 0) {
-    std::fprintf(stderr, "song-meter: SECONDS and LAST_TICK must be above 0\n");
+  long first_tick = argc > 4 ? std::atol(argv[4]) : 1;
+  if (stretch <= 0 || first_tick <= 0 || last_tick <= first_tick) {
+    std::fprintf(stderr, "song-meter: SECONDS and FIRST_TICK must be above 0, and LAST_TICK above FIRST_TICK\n");
     return 2;
   }
   std::vector<std::vector<double>> table;
-  for (int solo = -1; solo < channels; ++solo) table.push_back(levels(writes, solo, stretch, last_tick));
+  for (int solo = -1; solo < channels; ++solo) table.push_back(levels(writes, solo, stretch, first_tick, last_tick));
   std::printf("from s    mix");
   for (int c = 0; c < channels; ++c) std::printf("    ch%d", c);
   std::printf("\n");
