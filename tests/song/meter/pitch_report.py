@@ -4,20 +4,22 @@
 usage: pitch_report.py [--check] CHIP_LOG PASS_TICKS [REPORT]
 
 The log must hold at least two passes (hsc-render --ticks 2*PASS_TICKS).
-Prints the share of the lead's sounding time (channel 1, keyed on) whose pitch
-lies a semitone above, or below, a sounding note of the bass, pad or stab
-(channels 0, 3 and 4), each pitch taken to the nearest semitone; and every chip
+Prints the share of the lead's sounding time (channel 1, keyed on), and of its
+echo's or second voice's (channel 2), whose pitch lies a semitone above, or
+below, a sounding note of the bass, pad or stab (channels 0, 3 and 4), each
+pitch taken to the nearest semitone; and every chip
 register whose value at the first tick of the second pass differs from the
 first tick of the song, with how many ticks the difference lasts. Given the
 output of score-compiler --report, it names the pattern and row of each clash
 (rows taken at two ticks). With --check it ends with status 1 when the lead
-spends 0.1 % of its time or more a semitone above the harmony, or when any of
+or its echo spends 0.1 % of its time or more a semitone above or below the
+harmony, or when any of
 those registers differs at the loop.
 """
 import math
 import sys
 
-LEAD, HARMONY = 1, (0, 3, 4)
+VOICES, HARMONY = {1: "lead", 2: "echo"}, (0, 3, 4)
 
 
 def read_log(path):
@@ -107,34 +109,42 @@ def print_kick_drops(snapshots, pass_ticks, channel=6):
               f"least {drops[0]:.2f}, most {drops[-1]:.2f} semitones")
 
 
+def clashes(snapshots, pass_ticks, voice):
+    """The voice's sounding ticks, those a semitone above and below the harmony, and the ticks of either."""
+    sounding = above = below = 0
+    ticks = []
+    for tick in range(1, pass_ticks + 1):
+        regs = snapshots[tick]
+        p = pitch(regs, voice)
+        if p is None:
+            continue
+        sounding += 1
+        others = [o for o in (pitch(regs, c) for c in HARMONY) if o is not None]
+        up = any(p > o and (p - o) % 12 == 1 for o in others)
+        down = any(o > p and (o - p) % 12 == 1 for o in others)
+        above += up
+        below += down
+        if up or down:
+            ticks.append(tick)
+    return sounding, above, below, ticks
+
+
 def main():
     args = sys.argv[1:]
     check = "--check" in args
     args = [a for a in args if a != "--check"]
     path, pass_ticks = args[0], int(args[1])
     writes = read_log(path)
-    lead = above = below = 0
-    clash_ticks = []
-    snapshots = {}
-    for tick, regs in states(writes, 2 * pass_ticks):
-        if 1 <= tick <= pass_ticks:
-            p = pitch(regs, LEAD)
-            if p is not None:
-                lead += 1
-                others = [pitch(regs, c) for c in HARMONY]
-                others = [o for o in others if o is not None]
-                up = any(p > o and (p - o) % 12 == 1 for o in others)
-                down = any(o > p and (o - p) % 12 == 1 for o in others)
-                above += up
-                below += down
-                if up or down:
-                    clash_ticks.append(tick)
-        snapshots[tick] = regs
-    print(f"lead sounding: {lead} ticks of {pass_ticks}")
-    print(f"a semitone above the bass, pad or stab: {above} ticks, {100 * above / lead:.2f} %")
-    print(f"a semitone below them: {below} ticks, {100 * below / lead:.2f} %")
-    if len(args) > 2:
-        print_places(clash_ticks, args[2])
+    snapshots = {tick: regs for tick, regs in states(writes, 2 * pass_ticks)}
+    sour = False
+    for voice, name in VOICES.items():
+        sounding, above, below, ticks = clashes(snapshots, pass_ticks, voice)
+        print(f"{name} (channel {voice}) sounding: {sounding} ticks of {pass_ticks}")
+        print(f"  a semitone above the bass, pad or stab: {above} ticks, {100 * above / sounding:.2f} %")
+        print(f"  a semitone below them: {below} ticks, {100 * below / sounding:.2f} %")
+        sour = sour or (above + below) * 1000 >= sounding
+        if len(args) > 2:
+            print_places(ticks, args[2])
     print_repetition(snapshots, pass_ticks)
     print_kick_drops(snapshots, pass_ticks)
     first, second = snapshots[1], snapshots[pass_ticks + 1]
@@ -145,8 +155,8 @@ def main():
         while pass_ticks + 1 + lasts <= 2 * pass_ticks and snapshots[1 + lasts][r] != snapshots[pass_ticks + 1 + lasts][r]:
             lasts += 1
         print(f"  register 0x{r:02X}: 0x{first[r]:02X} in the first pass, 0x{second[r]:02X} in the second, for {lasts} ticks")
-    if check and (above * 1000 >= lead or differ):
-        print("pitch_report.py: the lead clashes with the harmony or the second pass begins otherwise", file=sys.stderr)
+    if check and (sour or differ):
+        print("pitch_report.py: a voice clashes with the harmony or the second pass begins otherwise", file=sys.stderr)
         sys.exit(1)
 
 
