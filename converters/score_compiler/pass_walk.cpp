@@ -1,7 +1,6 @@
 #include "converters/score_compiler/pass_walk.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -42,12 +41,13 @@ struct walker {
 
 int fine_tune_of(const score& song, int instrument) { return song.instruments[instrument].bytes[11] >> 4; }
 
+bool additive(const score& song, int instrument) { return (song.instruments[instrument].bytes[8] & 0x01) != 0; }
+
 // Bit 5 of an operator's first register holds the note at its sustain level
 // until it is keyed off; without it the note dies away by itself.
 bool sustains(const score& song, int instrument) {
   const auto& bytes = song.instruments[instrument].bytes;
-  bool additive = (bytes[8] & 0x01) != 0;
-  return (bytes[0] & 0x20) != 0 || (additive && (bytes[1] & 0x20) != 0);
+  return (bytes[0] & 0x20) != 0 || (additive(song, instrument) && (bytes[1] & 0x20) != 0);
 }
 
 bool blank(const score& song, int instrument) {
@@ -55,8 +55,6 @@ bool blank(const score& song, int instrument) {
     if (byte != 0) return false;
   return true;
 }
-
-bool additive(const score& song, int instrument) { return (song.instruments[instrument].bytes[8] & 0x01) != 0; }
 
 void load_instrument(const score& song, channel_state& state, int instrument, int line) {
   state.instrument = instrument;
@@ -184,12 +182,6 @@ void check_released_at_loop(walker& w) {
   }
 }
 
-std::string hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
-
 void complain_at_loop(walker& w, int channel, const std::string& field, const std::string& looped,
                       const std::string& started, int line) {
   w.complain(line, "channel " + std::to_string(channel) + ": " + field + " is " + looped +
@@ -213,10 +205,10 @@ void check_state_at_loop(walker& w) {
       continue;
     }
     if (looped.carrier_level != started.carrier_level)
-      complain_at_loop(w, channel, "the carrier's level", hex(looped.carrier_level), hex(started.carrier_level),
+      complain_at_loop(w, channel, "the carrier's level", hex_byte(looped.carrier_level), hex_byte(started.carrier_level),
                        looped.carrier_line);
     if (looped.modulator_level != started.modulator_level)
-      complain_at_loop(w, channel, "the modulator's level", hex(looped.modulator_level), hex(started.modulator_level),
+      complain_at_loop(w, channel, "the modulator's level", hex_byte(looped.modulator_level), hex_byte(started.modulator_level),
                        looped.modulator_line);
   }
 }
