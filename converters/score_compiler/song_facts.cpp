@@ -3,7 +3,6 @@
 #include <string>
 
 namespace {
-
 void check_patterns(const score& song, const std::vector<uint8_t>& module, diagnostics& problems) {
   int count = 0;
   int first_extra_line = 0;
