@@ -39,15 +39,18 @@ struct walker {
   }
 };
 
-int fine_tune_of(const score& song, int instrument) { return song.instruments[instrument].bytes[11] >> 4; }
+int fine_tune_of(const score& song, int instrument) {
+  return hsc_record_fine_tune_step(song.instruments[instrument].bytes.data());
+}
 
-bool additive(const score& song, int instrument) { return (song.instruments[instrument].bytes[8] & 0x01) != 0; }
+bool additive(const score& song, int instrument) { return hsc_record_additive(song.instruments[instrument].bytes.data()); }
 
 // Bit 5 of an operator's first register holds the note at its sustain level
 // until it is keyed off; without it the note dies away by itself.
 bool sustains(const score& song, int instrument) {
   const auto& bytes = song.instruments[instrument].bytes;
-  return (bytes[0] & 0x20) != 0 || (additive(song, instrument) && (bytes[1] & 0x20) != 0);
+  return (bytes[hsc_record_carrier_character] & 0x20) != 0 ||
+         (additive(song, instrument) && (bytes[hsc_record_modulator_character] & 0x20) != 0);
 }
 
 bool blank(const score& song, int instrument) {
@@ -58,15 +61,15 @@ bool blank(const score& song, int instrument) {
 
 void load_instrument(const score& song, channel_state& state, int instrument, int line) {
   state.instrument = instrument;
-  state.carrier_level = song.instruments[instrument].bytes[2];
-  state.modulator_level = song.instruments[instrument].bytes[3];
+  state.carrier_level = song.instruments[instrument].bytes[hsc_record_carrier_level];
+  state.modulator_level = song.instruments[instrument].bytes[hsc_record_modulator_level];
   state.instrument_line = state.carrier_line = state.modulator_line = line;
 }
 
 // What an event does to the channel's instrument and levels, as the player
 // does it: a change to the instrument already held changes nothing.
 void set_instrument_and_levels(const score& song, channel_state& state, const score_event& event, int line) {
-  if (event.note == instrument_change_note) {
+  if (event.note == hsc_instrument_note) {
     if ((event.effect & 0x7F) != state.instrument) load_instrument(song, state, event.effect & 0x7F, line);
     return;
   }
@@ -115,7 +118,7 @@ void play_note(walker& w, int channel, int note, int line) {
 // Returns true when the event breaks the pattern.
 bool play_event(walker& w, int channel, const score_event& event, int line) {
   channel_state& state = w.channels[channel];
-  if (event.note == instrument_change_note) {
+  if (event.note == hsc_instrument_note) {
     int instrument = event.effect & 0x7F;
     if (instrument != state.instrument) {
       // The change keys the chip off; a fine tune rewrites the frequency in
@@ -127,8 +130,8 @@ bool play_event(walker& w, int channel, const score_event& event, int line) {
     return false;
   }
   set_instrument_and_levels(w.song, state, event, line);
-  if (event.note >= 1 && event.note <= 96) play_note(w, channel, event.note, line);
-  if (event.note == key_off_note) {
+  if (event.note >= 1 && event.note <= hsc_last_note) play_note(w, channel, event.note, line);
+  if (event.note == hsc_key_off_note) {
     state.frequency &= ~key_on_bit;
     state.keyed = false;
   }
@@ -164,8 +167,8 @@ int next_position(const score& song, int position) {
   int next = position + 1;
   if (next >= order_length) return 0;
   int entry = song.order[next].value;
-  if (entry == order_end) return 0;
-  if (entry >= 0x80) return int(hsc_jump_target(uint8_t(entry)));
+  if (entry == hsc_order_end) return 0;
+  if (entry >= 0x80) return static_cast<int>(hsc_jump_target(static_cast<uint8_t>(entry)));
   return next;
 }
 
