@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320).
+// CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320): zlib's
+// own where zlib is linked, the same from tables in the page.
 uint32_t recording_crc32(const uint8_t* bytes, std::size_t size);
 
 // One line of a frame trace, "<n> <crc of the graphics memory> <crc of the
