@@ -141,7 +141,12 @@ bool ffmpeg_start(const std::vector<std::string>& arguments, ffmpeg_process& pro
   }
   // Room for a few frames, so neither side waits on every write.
   fcntl(frames[1], F_SETPIPE_SZ, 1 << 20);
-  int result = spawn(arguments, frames[0], sound[0], errors[1], output, process.pid);
+  // Above the descriptors it is moved among, as the pipes are.
+  int high_output = output >= 0 ? fcntl(output, F_DUPFD_CLOEXEC, 10) : -1;
+  int result = output >= 0 && high_output < 0
+                   ? errno
+                   : spawn(arguments, frames[0], sound[0], errors[1], high_output, process.pid);
+  close_end(high_output);
   close_end(frames[0]);
   close_end(sound[0]);
   close_end(errors[1]);
