@@ -296,7 +296,7 @@ def test_stop_signals(display):
     run.window()
     run.wait_until(AFTER_STATIC)
     run.process.send_signal(signal.SIGINT)
-    time.sleep(0.5)
+    time.sleep(CLOSING_TIME[1] + 0.5)  # long enough for a closing it must not start
     ignored = run.running()
     run.press("space")
     check_ended_through_closing(run, *run.finish(), "a key after an ignored SIGINT")
