@@ -109,6 +109,16 @@ for tool in recorder renderer; do
   expect_equal "$tool: the other output" "$(cat mine/trace.txt)" old
 done
 if [ "$(id -u)" = 0 ]; then
+  # In a folder like /tmp a file of another user cannot be replaced, writable or not.
+  mkdir -m 1777 shared
+  echo old >shared/theirs.txt
+  chmod 666 shared/theirs.txt
+  status=0
+  (cd shared && "${as_user[@]}" "$renderer" --ticks 4 --opl-log theirs.txt "$song") 2>message.txt || status=$?
+  expect_equal "status for another's file in a sticky folder" "$status" 2
+  expect_equal "message for it" "$(cat message.txt)" "hsc-render: cannot write theirs.txt: Operation not permitted"
+  expect_equal "files in the sticky folder" "$(echo $(ls -A shared))" theirs.txt
+  rm -r shared
   (cd mine && run "$recorder" --keys 0,0 --wav locked.wav >/dev/null)
   cmp -s mine/locked.wav reference/w.wav || fail "root did not write a read-only file"
   expect_equal "mode of a read-only file root wrote" "$(stat -c %a mine/locked.wav)" 444
