@@ -13,10 +13,17 @@
 #include "tools/common/stop_signals.h"
 
 namespace {
+struct run_entry {
+  run_output steps;
+  bool settled = false;  // kept or abandoned
+};
+
+// Nothing is taken out of `outputs` while the run lasts: a step that fails
+// may end the run from inside another's call.
 struct run_state {
   const char* tool = "";
-  std::vector<run_output> outputs;  // those not kept or abandoned yet
-  bool ending = false;              // abandoning: a failure on the way changes nothing
+  std::vector<run_entry> outputs;
+  bool ending = false;  // abandoning: a failure on the way changes nothing
 };
 run_state run;
 
@@ -28,7 +35,7 @@ void run_outputs_start(const char* tool) {
   set_output_failure_hook(fail_on_write);
 }
 
-void run_output_add(run_output output) { run.outputs.push_back(std::move(output)); }
+void run_output_add(run_output output) { run.outputs.push_back({std::move(output)}); }
 
 void run_output_add_file(output_file& file) {
   run_output_add({[&file](std::string& problem) {
@@ -50,10 +57,10 @@ void report_run_problem(const std::string& problem) {
 }
 
 void run_outputs_abandon() {
-  while (!run.outputs.empty()) {
-    run_output output = std::move(run.outputs.back());
-    run.outputs.pop_back();
-    if (output.abandon) output.abandon();
+  for (auto entry = run.outputs.rbegin(); entry != run.outputs.rend(); ++entry) {
+    if (entry->settled) continue;
+    entry->settled = true;
+    if (entry->steps.abandon) entry->steps.abandon();
   }
 }
 
@@ -73,16 +80,18 @@ void run_fail(const std::string& problem) {
 
 void run_outputs_keep() {
   std::string problem;
-  for (run_output& output : run.outputs)
-    if (output.finish && !output.finish(problem)) run_fail(problem);
+  for (size_t i = 0; i < run.outputs.size(); ++i) {
+    const run_output& steps = run.outputs[i].steps;
+    if (steps.finish && !steps.finish(problem)) run_fail(problem);
+  }
   sigset_t held = stop_signal_set(), before;
   sigprocmask(SIG_BLOCK, &held, &before);
   // A rename fails only when the directory changed under the run; those not
   // moved yet are then removed, as after any failure.
-  while (!run.outputs.empty()) {
-    run_output output = std::move(run.outputs.front());
-    run.outputs.erase(run.outputs.begin());
-    if (output.keep && !output.keep(problem)) run_fail(problem);
+  for (size_t i = 0; i < run.outputs.size(); ++i) {
+    run_entry& entry = run.outputs[i];
+    entry.settled = true;
+    if (entry.steps.keep && !entry.steps.keep(problem)) run_fail(problem);
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
