@@ -14,7 +14,7 @@ void put_le(uint8_t* at, uint32_t value, int bytes) {
 int recording_trace_line(char out[recording_trace_line_capacity], long n, const uint8_t* memory,
                          const uint8_t* colours) {
   return std::snprintf(out, recording_trace_line_capacity, "%ld %08x %08x\n", n,
-                       static_cast<unsigned>(recording_crc32(memory, vga_memory_size)),
+                       static_cast<unsigned>(recording_frame_crc(memory)),
                        static_cast<unsigned>(recording_crc32(colours, vga_colour_table_size)));
 }
 
