@@ -73,13 +73,15 @@ for mode in 600 640 444 755 2755; do
 done
 if [ "$(id -u)" = 0 ]; then chown nobody:nogroup m640; fi
 ln m600 m600-link
-run "$recorder" --keys 0,0 --trace m600 --wav m640 --opl-log m444 --snapshot 5 m755 >/dev/null
+mkdir -m 700 m700-frames  # an empty folder that --png-dir replaces
+run "$recorder" --keys 0,0 --trace m600 --wav m640 --opl-log m444 --snapshot 5 m755 --png-dir m700-frames >/dev/null
 run "$renderer" --ticks 40 --opl-log m2755 "$song"
 for mode in 600 640 444 755 2755; do expect_equal "mode of m$mode after the run" "$(stat -c %a "m$mode")" "$mode"; done
+expect_equal "mode of the frames' folder" "$(stat -c %a m700-frames)" 700
 cmp -s m600 reference/t.txt || fail "the 0600 file was not replaced"
 expect_equal "the other hard link" "$(cat m600-link)" old
 if [ "$(id -u)" = 0 ]; then expect_equal "owner of the replaced file" "$(stat -c %U:%G m640)" nobody:nogroup; fi
-rm -f m*
+rm -rf m*
 
 # A file the user may not write is refused before the run, with the shell's
 # reason, and nothing else is written. Root may write it, as with ">".

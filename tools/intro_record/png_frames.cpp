@@ -24,6 +24,8 @@ struct frames_state {
   std::vector<std::string> written;  // names inside it, for removal
   frame_scale scale;
   long frames_written = 0;
+  bool replacing = false;  // an empty directory, whose mode, owner and group the new one takes
+  struct stat replaced {};
 };
 frames_state frames;
 
@@ -74,9 +76,17 @@ void write_frame(const uint8_t* memory, const uint8_t* colours) {
   if (!complete) fail_frames(std::string("cannot write ") + name + ": " + std::strerror(errno ? errno : EIO));
 }
 
-// The frame at the end, after the last retrace.
+// The frame at the end, after the last retrace; then what the user had set
+// on an empty directory replaced, as far as this user may give it.
 bool finish_frames(std::string&) {
   write_frame(vga_memory, headless_colour_table());
+  if (!frames.replacing) return true;
+  const char* temporary = frames.temporary_directory.c_str();
+  const struct stat& old = frames.replaced;
+  mode_t mode = old.st_mode & 07777;
+  if (chown(temporary, old.st_uid, old.st_gid) != 0 && chown(temporary, static_cast<uid_t>(-1), old.st_gid) != 0)
+    mode &= ~S_ISGID;
+  chmod(temporary, mode);
   return true;
 }
 
@@ -119,6 +129,7 @@ bool start_png_frames(const picture_options& options) {
     return false;
   }
   frames.temporary_directory = temporary;
+  frames.replacing = stat(final_directory.c_str(), &frames.replaced) == 0;
   run_output_add({finish_frames, keep_frames, abandon_frames});
   headless_on_retrace(
       [](long, const uint8_t* memory, const uint8_t* colours) { write_frame(memory, colours); });
