@@ -18,7 +18,6 @@
 //   to standard output from then on goes to standard error (so too when a
 //   name of descriptor 1 is written);
 // - a directory is refused.
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
