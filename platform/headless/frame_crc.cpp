@@ -77,7 +77,8 @@ uint32_t recording_frame_crc(const uint8_t* memory) {
   bool changed[vga_rows];
   int changed_rows = 0;
   if (state.known)
-    for (int row = 0; row < vga_rows; ++row) changed_rows += changed[row] = row_changed(memory, row);
+    for (int row = 0; row < vga_rows; ++row)
+      changed_rows += changed[row] = row_changed(memory, row);
   if (!state.known || changed_rows > most_changed_rows) {
     std::memcpy(state.last, memory, vga_memory_size);
     state.crc = recording_crc32(memory, vga_memory_size);

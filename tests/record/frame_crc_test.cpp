@@ -18,9 +18,9 @@ TEST(FrameCrc, IsTheWholeFramesCrcFrameAfterFrame) {
   std::vector<uint8_t> frame(vga_memory_size);
   std::mt19937 random(19);
   for (uint8_t& byte : frame) byte = static_cast<uint8_t>(random());
-  const rows_changed steps[] = {{0, 0, 1},     {5, 6, 1},   {0, 1, 1},     {199, 200, 1}, {0, 200, 199},
-                                {40, 64, 1},   {10, 190, 20}, {0, 160, 1}, {0, 200, 1},   {3, 4, 1},
-                                {100, 101, 1}, {0, 0, 1}};
+  const rows_changed steps[] = {{0, 0, 1},     {5, 6, 1},   {0, 1, 1},     {199, 200, 1},
+                                {0, 200, 199}, {40, 64, 1}, {10, 190, 20}, {0, 160, 1},
+                                {0, 200, 1},   {3, 4, 1},   {100, 101, 1}, {0, 0, 1}};
   for (int round = 0; round < 2; ++round) {
     for (const rows_changed& step : steps) {
       for (int row = step.first; row < step.end; row += step.step) {
@@ -29,7 +29,8 @@ TEST(FrameCrc, IsTheWholeFramesCrcFrameAfterFrame) {
         for (int column = from; column < to; ++column) frame[row * vga_columns + column] ^= 0x5A;
       }
       EXPECT_EQ(recording_frame_crc(frame.data()), recording_crc32(frame.data(), frame.size()))
-          << "rows " << step.first << " to " << step.end << " by " << step.step << ", round " << round;
+          << "rows " << step.first << " to " << step.end << " by " << step.step << ", round "
+          << round;
     }
   }
 }
