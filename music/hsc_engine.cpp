@@ -73,7 +73,7 @@ void set_speed(hsc_playback& p, uint8_t ticks) {
 void apply_effect(hsc_playback& p, int channel, uint8_t effect) {
   hsc_channel& c = p.channels[channel];
   int x = hsc_effect_amount(effect);
-  uint8_t level = static_cast<uint8_t>(4 * x);
+  uint8_t level = hsc_effect_level(effect);
   switch (hsc_effect_kind_of(effect)) {
     case hsc_effect_kind::none: break;
     case hsc_effect_kind::pattern_break:

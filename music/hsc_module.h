@@ -97,6 +97,11 @@ constexpr hsc_effect_kind hsc_effect_kind_of(uint8_t effect) {
 
 constexpr int hsc_effect_amount(uint8_t effect) { return effect & 0x0F; }
 
+// The level byte a level or volume effect sets.
+constexpr uint8_t hsc_effect_level(uint8_t effect) {
+  return static_cast<uint8_t>(4 * hsc_effect_amount(effect));
+}
+
 // Order entries below 0x80 name patterns, so no module needs more than 128.
 inline constexpr size_t hsc_pattern_limit = 128;
 

@@ -75,7 +75,7 @@ void set_instrument_and_levels(const score& song, channel_state& state, const sc
     return;
   }
   hsc_effect_kind kind = hsc_effect_kind_of(event.effect);
-  int level = 4 * hsc_effect_amount(event.effect);
+  int level = hsc_effect_level(event.effect);
   bool carrier = kind == hsc_effect_kind::carrier_level || kind == hsc_effect_kind::volume;
   bool modulator = kind == hsc_effect_kind::modulator_level ||
                    (kind == hsc_effect_kind::volume && additive(song, state.instrument));
