@@ -15,11 +15,12 @@ show_packages=(
   ffmpeg
 )
 # The tests and benchmarks, the sanitizer and fuzz builds, the desktop checks
-# under Xvfb, and the tools that check the Debian package.
+# under Xvfb, and the tools that check the Debian package (with the manual
+# pages of a standard system, whose files it must not take over).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
-  dpkg-dev lintian desktop-file-utils appstream man-db
+  dpkg-dev lintian desktop-file-utils appstream man-db manpages
 )
 
 # The web page: emscripten, node to serve the page and drive its tests in
