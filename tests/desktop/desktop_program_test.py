@@ -291,6 +291,16 @@ def test_stop_signals(display):
     check(status == 1 and CLOSING_LINES.match(run.output()) is not None,
           f"Ctrl+C during the opening static ends the show through its closing (status {status})")
 
+    # Ignored when it started (as nohup or a background job leaves SIGINT), a signal stays ignored.
+    run = Run(display, "sigint_ignored", shell_wrapper='trap "" INT; exec "$0"')
+    run.window()
+    run.wait_until(AFTER_STATIC)
+    run.process.send_signal(signal.SIGINT)
+    time.sleep(1.0)
+    check(run.running(), "an ignored SIGINT does not end the show")
+    run.process.send_signal(signal.SIGTERM)
+    check_ended_through_closing(run, *run.finish(), "SIGTERM after an ignored SIGINT")
+
 
 def test_without_display():
     run = Run(None, "no_display")
