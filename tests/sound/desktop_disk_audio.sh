@@ -64,8 +64,13 @@ if [ "$sound" = stalled-signals ]; then
   kill -TERM "$show_pid"
   expected_status=$((128 + 15)) limit=1
 fi
-timeout "$limit" tail --pid="$show_pid" -f /dev/null ||
-  { echo "the program did not end within $limit s after the key" >&2; exit 1; }
+# Looked at every 50 ms (tail --pid looks only once a second).
+ended=0
+for _ in $(seq $((limit * 20))); do
+  kill -0 "$show_pid" 2>/dev/null || { ended=1; break; }
+  sleep 0.05
+done
+[ "$ended" -eq 1 ] || { echo "the program did not end within $limit s after the key" >&2; exit 1; }
 wait "$show_pid" || status=$?
 show_pid=
 [ "$status" -eq "$expected_status" ] ||
