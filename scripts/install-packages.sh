@@ -15,10 +15,10 @@ show_packages=(
   ffmpeg
 )
 # The tests and benchmarks, the sanitizer and fuzz builds, the desktop checks
-# under Xvfb, and the tools that check the Debian package (with the manual
-# pages of a standard system, whose files it must not take over).
+# under Xvfb, the tools that check the Debian package (with the manual pages
+# of a standard system, whose files it must not take over), and the formatter.
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
   dpkg-dev lintian desktop-file-utils appstream man-db manpages
 )

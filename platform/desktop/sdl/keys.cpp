@@ -5,7 +5,6 @@
 
 #include "platform/desktop/rules/key_codes.h"
 #include "platform/desktop/sdl/desktop_internal.h"
-#include "platform/keyboard.h"
 
 namespace {
 // The PC's buffer holds 15 key presses; later ones are dropped until it has room.
@@ -70,15 +69,8 @@ void pump_events() {
   if (now - state.last_pump_ns < 1000000) return;
   state.last_pump_ns = now;
   take_window_events();
-  display_refresh_if_due(now);
 }
 
-bool bios_key_waiting() {
-  pump_events();
-  return stop_requested() || !buffer_empty();
-}
+bool key_press_or_stop_waiting() { return stop_requested() || !buffer_empty(); }
 
-uint16_t bios_read_key() {
-  while (!bios_key_waiting()) SDL_Delay(1);
-  return buffer_empty() ? 0 : buffer_take();
-}
+uint16_t take_key_press() { return buffer_empty() ? 0 : buffer_take(); }
