@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "bench/desktop/minimal_loop.h"
@@ -70,7 +70,8 @@ figures figures_of(const std::vector<steady::time_point>& times, double cpu) {
   }
   std::sort(deviations.begin(), deviations.end());
   double span = std::chrono::duration<double>(times.back() - times.front()).count();
-  return {(times.size() - 1) / span, median_of(grid_offsets), deviations[deviations.size() * 99 / 100], cpu};
+  return {(times.size() - 1) / span, median_of(grid_offsets),
+          deviations[deviations.size() * 99 / 100], cpu};
 }
 
 // What a frame of the show asks of the machine besides the wait: the key
@@ -220,8 +221,8 @@ int main() {
   stop_busy_loops(busy);
   std::printf("%d frames after %d to warm up, in a %dx%d window; the VGA refresh is %.4f Hz\n\n",
               frames, warm_up_frames, window_width, window_height, vga_refresh_hz);
-  std::printf("%-36s %12s %13s  %14s  %10s  %9s\n", "loop", "rate (Hz)", "off by",
-              "grid offset ms", "p99 dev ms", "CPU s");
+  std::printf("%-36s %12s %13s  %14s  %10s  %9s\n", "loop", "rate (Hz)", "off by", "grid offset ms",
+              "p99 dev ms", "CPU s");
   print_row("desktop machine, typical frames", show);
   print_row("minimal SDL loop, default renderer", minimal);
   print_row("minimal SDL loop, software renderer", minimal_software);

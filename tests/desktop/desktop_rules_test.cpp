@@ -125,19 +125,20 @@ TEST(RetraceClock, LateCallsWaitForTheNextRefreshOfTheSameGrid) {
   int64_t origin = 1000;
   retrace_clock clock = retrace_clock_starting_at(origin);
   struct late_call {
-    int64_t asked;     // after the origin
-    int64_t refresh;   // the refresh whose end the wait returns at
+    int64_t asked;    // after the origin
+    int64_t refresh;  // the refresh whose end the wait returns at
   } calls[] = {
-      {period + period / 2, 2},          // refresh 1 has ended: the wait is for refresh 2
-      {refresh_offset_ns(2) + 5000, 3},  // back on time
-      {refresh_offset_ns(6) + period / 3, 7},  // three refreshes missed, none rushed through
+      {period + period / 2, 2},                     // refresh 1 has ended: the wait is for 2
+      {refresh_offset_ns(2) + 5000, 3},             // back on time
+      {refresh_offset_ns(6) + period / 3, 7},       // three missed, none rushed through
       {refresh_offset_ns(7) + 5000, 8},
-      {refresh_offset_ns(10), 10},       // asked right at a refresh's end: that one
-      {refresh_offset_ns(10), 11},       // two waits never return at the same refresh
+      {refresh_offset_ns(10), 10},                  // asked right at a refresh's end: that one
+      {refresh_offset_ns(10), 11},                  // two waits never return at the same refresh
       {refresh_offset_ns(42389702) - 1, 42389702},  // a week on, still the grid from the origin
   };
   for (const late_call& call : calls)
-    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked), origin + refresh_offset_ns(call.refresh))
+    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked),
+              origin + refresh_offset_ns(call.refresh))
         << "asked at " << call.asked;
 }
 
@@ -153,7 +154,8 @@ TEST(RetraceClock, WakesAPeriodLateDoNotMoveTheGrid) {
     ASSERT_GT(next, deadline);
     ASSERT_GE(next, deadline + lateness);
     ASSERT_EQ(next, refresh_offset_ns(clock.count)) << "wait " << wait;
-    ASSERT_LE(next - (deadline + lateness), period + 1) << "wait " << wait;  // periods differ by 1 ns
+    // Periods of the grid differ by a nanosecond.
+    ASSERT_LE(next - (deadline + lateness), period + 1) << "wait " << wait;
     deadline = next;
   }
 }
