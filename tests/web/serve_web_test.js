@@ -42,12 +42,17 @@ test.before(async () => {
     server.once('exit', (code) => reject(new Error(`serve-web.js ended with ${code}`)));
   });
   port = Number(new URL(address).port);
+  server.stdout.destroy();
+  server.unref();  // the test's own end ends the run, and the exit handler the server
 });
 
-test.after(() => {
-  server.kill();
+function stopServer() {
+  if (server && server.exitCode === null && server.signalCode === null) server.kill();
   fs.rmSync(work, { recursive: true, force: true });
-});
+}
+test.after(stopServer);
+// However the run ends, the server and the folder go with it.
+process.on('exit', stopServer);
 
 // One request as raw bytes; the answer as status, headers and body.
 function exchange(raw, timeoutMs = 5000) {
