@@ -22,14 +22,6 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler counts 
 void note_signal(int number) {
   if (state.requests.fetch_add(1) > 0) end_by_signal(number);
 }
-
-// A stop signal that was ignored when the show started (nohup, a job started
-// in the background by a shell without job control) stays ignored.
-void catch_unless_ignored(int number, const struct sigaction& action) {
-  struct sigaction before {};
-  sigaction(number, nullptr, &before);
-  if (before.sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
-}
 }  // namespace
 
 void catch_stop_signals() {
@@ -37,8 +29,12 @@ void catch_stop_signals() {
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  catch_unless_ignored(SIGINT, action);
-  catch_unless_ignored(SIGTERM, action);
+  // One ignored when the show started (a background job of a script) stays ignored.
+  for (int number : {SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaction(number, &action, nullptr);
+  }
 }
 
 void request_stop_from_window() {
