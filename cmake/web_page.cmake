@@ -6,8 +6,9 @@
 # the page cannot be built, configuring says why in one line, INTRO_WEB_SKIPPED
 # holds the reason (also in the file INTRO_WEB_SKIPPED_FILE, for the scripts
 # that build the page), and the target `web` fails with it.
-find_program(INTRO_EMCMAKE emcmake)
-find_program(INTRO_EMCC emcc)
+# Looked for where the user's shell looks, on PATH, as emcmake itself runs emcc.
+find_program(INTRO_EMCMAKE emcmake NO_CMAKE_SYSTEM_PATH)
+find_program(INTRO_EMCC emcc NO_CMAKE_SYSTEM_PATH)
 option(INTRO_WEB "Build the web page into build/web (needs emscripten)" ON)
 set(INTRO_WEB_SKIPPED_FILE ${CMAKE_BINARY_DIR}/web-skipped.txt)
 # Debian's emcc finds its JavaScript helpers (acorn) there.

@@ -5,13 +5,15 @@
 # with status 77 after a line "skipped: WHY", and is reported as skipped, not
 # as failed. With STEP_RESULTS naming a file, each step's outcome is added to
 # it as a line "name<TAB>passed|failed|skipped<TAB>detail", for a summary.
-#   INTRO_LOG_DIR    where the logs go (default build/logs)
+#   INTRO_LOG_DIR    where the logs go (default logs/ in INTRO_BUILD_DIR, or build/logs)
 #   STEP_TAIL_LINES  how many of a failed step's log lines to show (default
 #                    40; all of them when CI is set)
 
 step_skip=77
 step_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-step_log_dir=${INTRO_LOG_DIR:-$step_root/build/logs}
+step_log_dir=${INTRO_BUILD_DIR:-build}/logs
+[[ $step_log_dir == /* ]] || step_log_dir=$step_root/$step_log_dir
+step_log_dir=${INTRO_LOG_DIR:-$step_log_dir}
 
 # step_record NAME passed|failed|skipped DETAIL
 step_record() {
@@ -66,15 +68,14 @@ step() {
   set +e
   "$@" </dev/null 2>&1 | step_progress "$log" "$name ..."
   status=${PIPESTATUS[0]}
-  [ "$errexit" -eq 0 ] || set -e
   local took="$((SECONDS - start)) s" reason
   reason=$(step_reason "$log")
   if [ "$status" -eq 0 ] && [ "$no_warnings" -eq 1 ]; then
     local warnings
-    warnings=$(grep -c -E '(^|: )warning: ' "$log")
+    warnings=$(grep -c -E '(^|: )warning: ' "$log" || true)
     if [ "$warnings" -gt 0 ]; then
       grep -E '(^|: )warning: ' "$log" | head -n 5 | sed 's/^/  | /'
-      reason="$warnings compiler warnings"
+      reason="compiler warnings: $warnings"
       status=1
     fi
   fi
@@ -94,5 +95,6 @@ step() {
       echo "$name: failed: $reason (log: $(step_log_name "$file"))"
       step_record "$name" failed "$reason (log: $(step_log_name "$file"))" ;;
   esac
+  [ "$errexit" -eq 0 ] || set -e
   return "$status"
 }

@@ -18,7 +18,7 @@ done
 [ $# -gt 1 ] || { echo "usage: needs.sh PROGRAM... -- COMMAND [ARGUMENT...]" >&2; exit 2; }
 shift
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "skipped: needs ${missing[*]}, not found on PATH"
+  echo "skipped: not found on PATH: ${missing[*]}"
   exit 77
 fi
 exec "$@"
