@@ -22,6 +22,11 @@ what=${1:-all}
 configure() {
   step configure cmake -S . -B "$build_dir" -G Ninja "$@"
 }
+# The tests and benchmarks are left out of a new build folder only: one that
+# has them (from `all`) keeps them.
+without_tests() {
+  [ -f "$build_dir/CMakeCache.txt" ] || echo -DINTRO_TESTS=OFF -DINTRO_BENCHMARKS=OFF
+}
 
 # Everything that can be built is: one part failing stops no other.
 build() {
@@ -57,10 +62,10 @@ web_page() {  # required: 1 if a skip counts as a failure
 
 case $what in
   show)
-    configure -DINTRO_TESTS=OFF -DINTRO_BENCHMARKS=OFF "$@"
+    configure $(without_tests) "$@"
     build --target intro_program ;;
   programs)
-    configure -DINTRO_TESTS=OFF -DINTRO_BENCHMARKS=OFF "$@"
+    configure $(without_tests) "$@"
     build ;;
   web)
     configure "$@"

@@ -48,6 +48,7 @@ done
 # The web page's test driver comes from npm; some node packagings bring npm along.
 if [ "$what" = all ] && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 if [ ${#missing[@]} -eq 0 ]; then
+  echo "packages: all installed"
   step_record packages passed "all installed"
   exit 0
 fi

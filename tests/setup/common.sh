@@ -1,6 +1,8 @@
 # Shared by the set-up checks: a scratch folder, failures, and the ways a
 # newcomer's machine differs from this one (no root, a program missing).
 set -euo pipefail
+# The scripts run here report to no summary but their own.
+unset STEP_RESULTS
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 work=$(mktemp -d)
 chmod 755 "$work"
