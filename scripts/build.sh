@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (extra arguments go to cmake), one line a
 # step, the output in build/logs/ (shown when a step fails).
-#   build.sh show      only the show, build/bin/intro
+#   build.sh show      only the show, build/bin/walruses-intro
 #   build.sh programs  the programs, their manual pages, the desktop entry and
 #                      icon: all that `cmake --install build` and the Debian
 #                      package take, without the tests and benchmarks

@@ -23,7 +23,7 @@ output=$(PATH=$no_emscripten newcomer bash scripts/build.sh programs) || fail "b
 ! grep -q -E '^-- |^\[[0-9]+/' <<<"$output" || fail "build.sh programs shows cmake's or ninja's output: $output"
 installed=$work/installed
 output=$(PATH=$no_emscripten newcomer cmake --install "$build" --prefix "$installed") || fail "cmake --install: $output"
-for file in bin/intro bin/intro-record bin/hsc-render share/man/man6/intro.6.gz share/man/man1/hsc-render.1.gz; do
+for file in bin/walruses-intro bin/intro-record bin/hsc-render share/man/man6/walruses-intro.6.gz share/man/man1/hsc-render.1.gz; do
   [ -e "$installed/$file" ] || fail "cmake --install did not install $file"
 done
 output=$(PATH=$no_emscripten newcomer bash -c "cd '$build' && cpack -G DEB") || fail "cpack: $output"
@@ -36,7 +36,7 @@ expect_web_skipped() {  # what, expected reason, command...
   [ "$status" -eq 0 ] || fail "$what: build.sh all ended with $status: $output"
   [ "$(grep -c -i 'web page' <<<"$output")" -le 2 ] || fail "$what: more than a line about the web page: $output"
   grep -q -E "^web page: skipped: $reason" <<<"$output" || fail "$what: no line 'web page: skipped: $reason' in: $output"
-  [ -x "$build/bin/intro" ] && [ -x "$build/bin/intro-record" ] || fail "$what: the programs were not built"
+  [ -x "$build/bin/walruses-intro" ] && [ -x "$build/bin/intro-record" ] || fail "$what: the programs were not built"
 }
 expect_web_skipped "no emscripten" "emscripten is not installed" PATH="$no_emscripten"
 tests=$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p')
