@@ -43,6 +43,7 @@ esac
 
 missing=()
 for p in "${packages[@]}"; do
+  [[ " ${missing[*]} " != *" $p "* ]] || continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # The web page's test driver comes from npm; some node packagings bring npm along.

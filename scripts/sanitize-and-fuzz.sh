@@ -18,10 +18,6 @@ sanitizer_build() {
   cmake -S . -B build-sanitize -G Ninja -DINTRO_SANITIZE=ON -DINTRO_BENCHMARKS=OFF -DINTRO_WEB=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build-sanitize -- -k 0
 }
-# The tests that need a display carry the label desktop.
-sanitizer_tests() {
-  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs" -LE desktop
-}
 
 # libFuzzer comes with clang.
 fuzz_build() {
@@ -46,7 +42,8 @@ fuzzing() {
 
 status=0
 step --no-warnings "sanitizer build" sanitizer_build || status=1
-step "sanitizer tests" sanitizer_tests || status=1
+# The tests that need a display carry the label desktop.
+ctest_step "sanitizer tests" build-sanitize -j "$jobs" -LE desktop || status=1
 fuzz_status=0
 step --no-warnings "fuzz build" fuzz_build || fuzz_status=$?
 case $fuzz_status in

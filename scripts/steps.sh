@@ -98,3 +98,22 @@ step() {
   [ "$errexit" -eq 0 ] || set -e
   return "$status"
 }
+
+# ctest's own summary lines (CI reads them), and why each skipped test was
+# skipped: ctest_summary LOG LAST_TEST_LOG
+ctest_summary() {
+  sed -n -E '/^[0-9]+% tests passed, /p; /^Total Test time/p; /^The following tests (did not run|FAILED):/,/^$/p' "$1"
+  [ -f "$2" ] || return 0
+  awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+       /^skipped: / { sub(/^skipped: /, ""); print "  " name " skipped: " $0 }' "$2"
+}
+
+# ctest_step NAME BUILD_DIR CTEST_ARGUMENT...: the tests as a step, then
+# ctest's summary.
+ctest_step() {
+  local name=$1 dir=$2 status=0
+  shift 2
+  step "$name" ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" || status=$?
+  ctest_summary "$step_log_dir/${name// /-}.log" "$dir/Testing/Temporary/LastTest.log"
+  return "$status"
+}
