@@ -20,7 +20,21 @@ what=${1:-all}
 [ $# -eq 0 ] || shift
 
 configure() {
-  step configure cmake -S . -B "$build_dir" -G Ninja "$@"
+  step configure configure_build "$@"
+}
+# A library or tool CMake cannot find is a package not yet installed.
+configure_build() {
+  local output=$step_log_dir/configure.output.txt status missing
+  cmake -S . -B "$build_dir" -G Ninja "$@" 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  missing=$(sed -n -E 's/.*Could NOT find ([^ ]+).*/\1/p; s/.*Could not find a package configuration file provided by "([^"]+)".*/\1/p' "$output" | head -n 1)
+  rm -f "$output"
+  if [ "$status" -ne 0 ] && [ -n "$missing" ]; then
+    local list=$what
+    [ "$list" != programs ] || list=show
+    echo "failed: CMake found no $missing: bash scripts/install-packages.sh $list installs what this build needs"
+  fi
+  return "$status"
 }
 # The tests and benchmarks are left out of a new build folder only: one that
 # has them (from `all`) keeps them.

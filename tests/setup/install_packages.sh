@@ -30,6 +30,16 @@ no-sudo|
 sudo-refuses|echo "Sorry, user $(id -un) may not run sudo on this host." >&2; exit 1
 CASES
 
+# The Debian package's list names the packages of the tools cpack runs to
+# make it: dpkg-shlibdeps, and file, which it runs on every installed file.
+bin=$work/package-list/bin
+stub "$bin" ""
+line=$(cd "$work" && PATH=$bin as_user bash "$script" package 2>&1 </dev/null) || true
+for tool in dpkg-shlibdeps file; do
+  owner=$(dpkg -S "$(readlink -f "$(command -v "$tool")")" | cut -d: -f1)
+  [[ " ${line##*apt-get install -y } " == *" $owner "* ]] || fail "install-packages.sh package lacks $owner (for $tool): $line"
+done
+
 # The rest needs root: apt itself runs.
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: apt's failures are checked as root only"
