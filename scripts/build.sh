@@ -70,7 +70,7 @@ build_web_page() {
 web_page() {  # required: 1 if a skip counts as a failure
   local status=0
   step --no-warnings "web page" build_web_page || status=$?
-  if [ "$status" -eq "$step_skip" ] && [ "$1" -eq 0 ]; then status=0; fi
+  if [ "$status" -eq "$step_skip" ]; then status=$1; fi
   return "$status"
 }
 
