@@ -100,12 +100,17 @@ step() {
 }
 
 # ctest's own summary lines (CI reads them), and why each skipped test was
-# skipped: ctest_summary LOG LAST_TEST_LOG
+# skipped, which also goes to the summary under the step: ctest_summary LOG
+# LAST_TEST_LOG
 ctest_summary() {
   sed -n -E '/^[0-9]+% tests passed, /p; /^Total Test time/p; /^The following tests (did not run|FAILED):/,/^$/p' "$1"
   [ -f "$2" ] || return 0
-  awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
-       /^skipped: / { sub(/^skipped: /, ""); print "  " name " skipped: " $0 }' "$2"
+  local name reason
+  while IFS=$'\t' read -r name reason; do
+    echo "  $name skipped: $reason"
+    step_record "  $name" skipped "$reason"
+  done < <(awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+                /^skipped: / { sub(/^skipped: /, ""); print name "\t" $0 }' "$2")
 }
 
 # ctest_step NAME BUILD_DIR CTEST_ARGUMENT...: the tests as a step, then
