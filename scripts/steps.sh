@@ -74,7 +74,6 @@ step() {
     local warnings
     warnings=$(grep -c -E '(^|: )warning: ' "$log" || true)
     if [ "$warnings" -gt 0 ]; then
-      grep -E '(^|: )warning: ' "$log" | head -n 5 | sed 's/^/  | /'
       reason="compiler warnings: $warnings"
       status=1
     fi
@@ -90,7 +89,12 @@ step() {
     *)
       local lines=${STEP_TAIL_LINES:-40}
       [ -z "${CI:-}" ] || [ "${CI:-}" = false ] || lines=${STEP_TAIL_LINES:-1000000}
-      tail -n "$lines" "$log" | sed 's/^/  | /'
+      if [[ $reason == "compiler warnings: "* ]]; then
+        # The warnings themselves, each with the lines that place it.
+        grep -B 2 -A 3 -E '(^|: )warning: ' "$log" | head -n "$lines" | sed 's/^/  | /'
+      else
+        tail -n "$lines" "$log" | sed 's/^/  | /'
+      fi
       reason=${reason:-exit status $status}
       echo "$name: failed: $reason (log: $(step_log_name "$file"))"
       step_record "$name" failed "$reason (log: $(step_log_name "$file"))" ;;

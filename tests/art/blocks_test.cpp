@@ -55,11 +55,14 @@ TEST(BuiltBlocks, FontInkIsFifteenWithinItsColumnsAndTheBlankCellsAreBlank) {
 TEST(BuiltBlocks, PictureHasNoPinholes) {
   const uint8_t* pixels = picture_block + picture_palette_size;
   auto at = [&](int x, int y) { return pixels[y * 320 + x]; };
-  for (int y = 1; y < 199; ++y)
-    for (int x = 1; x < 319; ++x)
-      if (at(x, y) == 32)
+  for (int y = 1; y < 199; ++y) {
+    for (int x = 1; x < 319; ++x) {
+      if (at(x, y) == 32) {
         EXPECT_TRUE(at(x - 1, y) == 32 || at(x + 1, y) == 32 || at(x, y - 1) == 32 || at(x, y + 1) == 32)
             << "pixel (" << x << ", " << y << ")";
+      }
+    }
+  }
 }
 
 double luminance(int entry) {

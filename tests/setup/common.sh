@@ -9,7 +9,7 @@ chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 
 fail() {
-  echo "FAIL: $*" >&2
+  echo "failed: $*" >&2
   exit 1
 }
 

@@ -60,4 +60,5 @@ STAGES
 [[ $output == *"100% tests passed, 0 tests failed out of 2"* ]] || fail "ctest's summary line is not shown: $output"
 [[ $output == *"  | a.cpp:1: error: broken"* ]] || fail "the failed build's last lines are not shown: $output"
 [[ $output != *"Building CXX object"*"Building CXX object"* ]] || fail "the build's output is shown whole: $output"
+[[ $output == *"  | x.cpp:2:3: warning: unused"* ]] || fail "the compiler's warning is not shown: $output"
 exit 0
