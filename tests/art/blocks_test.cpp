@@ -58,7 +58,8 @@ TEST(BuiltBlocks, PictureHasNoPinholes) {
   for (int y = 1; y < 199; ++y) {
     for (int x = 1; x < 319; ++x) {
       if (at(x, y) == 32) {
-        EXPECT_TRUE(at(x - 1, y) == 32 || at(x + 1, y) == 32 || at(x, y - 1) == 32 || at(x, y + 1) == 32)
+        EXPECT_TRUE(at(x - 1, y) == 32 || at(x + 1, y) == 32 || at(x, y - 1) == 32 ||
+                    at(x, y + 1) == 32)
             << "pixel (" << x << ", " << y << ")";
       }
     }

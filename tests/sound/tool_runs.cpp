@@ -45,8 +45,11 @@ bool parse_log_line(const std::string& line, log_line& parsed) {
   if (space == 0 || space == std::string::npos) return false;
   if (line.find_first_not_of("0123456789") != space) return false;
   std::string write = line.substr(space + 1);
-  auto hex = [&](size_t at) { return std::isxdigit(static_cast<unsigned char>(write[at])) && !std::isupper(write[at]); };
-  if (write.size() != 5 || write[2] != ' ' || !hex(0) || !hex(1) || !hex(3) || !hex(4)) return false;
+  auto hex = [&](size_t at) {
+    return std::isxdigit(static_cast<unsigned char>(write[at])) && !std::isupper(write[at]);
+  };
+  if (write.size() != 5 || write[2] != ' ' || !hex(0) || !hex(1) || !hex(3) || !hex(4))
+    return false;
   parsed = {std::stol(line.substr(0, space)), write};
   return true;
 }
