@@ -19,8 +19,13 @@ build_dir=${INTRO_BUILD_DIR:-build}
 what=${1:-all}
 [ $# -eq 0 ] || shift
 
+# Without a configured build nothing else can be built: the steps that
+# would have followed are reported as skipped.
 configure() {
-  step configure configure_build "$@"
+  step configure configure_build "$@" && return 0
+  step_record build skipped "the configure step failed"
+  [ "$what" != all ] && [ "$what" != web ] || step_record "web page" skipped "the configure step failed"
+  exit 1
 }
 # A library or tool CMake cannot find is a package not yet installed.
 configure_build() {

@@ -95,6 +95,9 @@ step() {
       else
         tail -n "$lines" "$log" | sed 's/^/  | /'
       fi
+      # A program that is not there says so in the log's last such line.
+      [ -n "$reason" ] || [ "$status" -ne 127 ] ||
+        reason=$(sed -n -E 's/.*: ([^:]+: command not found)$/\1/p' "$log" | tail -n 1)
       reason=${reason:-exit status $status}
       echo "$name: failed: $reason (log: $(step_log_name "$file"))"
       step_record "$name" failed "$reason (log: $(step_log_name "$file"))" ;;
