@@ -120,12 +120,27 @@ ctest_summary() {
                 /^skipped: / { sub(/^skipped: /, ""); print name "\t" $0 }' "$2")
 }
 
+# ctest, ending on a failure with a line that says how many tests failed.
+ctest_run() {
+  local dir=$1 output=$step_log_dir/ctest.output.txt status
+  shift
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  if [ "$status" -ne 0 ]; then
+    local summary
+    summary=$(grep -E '^[0-9]+% tests passed, ' "$output" | tail -n 1)
+    echo "failed: ${summary:-ctest ended with status $status}"
+  fi
+  rm -f "$output"
+  return "$status"
+}
+
 # ctest_step NAME BUILD_DIR CTEST_ARGUMENT...: the tests as a step, then
 # ctest's summary.
 ctest_step() {
   local name=$1 dir=$2 status=0
   shift 2
-  step "$name" ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" || status=$?
+  step "$name" ctest_run "$dir" "$@" || status=$?
   ctest_summary "$step_log_dir/${name// /-}.log" "$dir/Testing/Temporary/LastTest.log"
   return "$status"
 }
