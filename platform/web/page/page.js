@@ -4,14 +4,13 @@
 // watches (see the README). With ?keys=LIST it runs on virtual time instead.
 'use strict';
 (() => {
-  let retracePeriod = 0;  // ms; the program says it when it attaches its screen
-  const soundRate = 48000;
   // Frames between asking the worklet to start and its start: more than the
   // output renders ahead of what `currentTime` says, so the music's first
   // writes, sent at the first retrace, are in time.
   const soundLead = 2048;
   const soundDrift = 25;  // ms the sound may lag or lead before the grid follows it
-  const textColumns = 80, textRows = 25;
+  // How long the show waits at its start for the browser to run the sound output.
+  const soundPatience = 500;  // ms
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
@@ -20,15 +19,46 @@
   const statusLine = document.getElementById('status');
   const againButton = document.getElementById('again');
   const fullscreenButton = document.getElementById('fullscreen');
+  const room = document.getElementById('room');
   const painter = canvas.getContext('2d', { alpha: false });
-  let image = null, pixels = null;  // made when the program attaches its screen
   const rgba = new Uint32Array(256);
+  const query = new URLSearchParams(location.search);
+  const virtual = query.has('keys');
 
+  // Everything the page keeps between calls. `phase` is 'loading', 'gate',
+  // 'running' or 'ended'; the rest is set when the program attaches.
+  const show = {
+    phase: 'loading',
+    loading: null,         // the program's module, a promise
+    program: null,         // the module, once loaded
+    screen: null,          // what the program attached: addresses, sizes, period, rate
+    image: null, pixels: null,
+    framesReady: 0, framesShown: 0,
+    clock: { origin: 0, last: 0, lastDeadline: undefined },
+    keys: 0, keyWaiter: null,
+    chip: null,            // the FM chip's compiled module, a promise (null: no Web Audio)
+    sound: null,           // { context, node, gain, rate, origin, running } once opened
+    volume: 1,
+  };
+
+  // What whoever watches the page reads, and the volume they may set.
   const intro = window.intro = { retraces: 0, status: undefined, console: '', timing: {} };
+  Object.defineProperty(intro, 'phase', { get: () => show.phase, enumerable: true });
+  Object.defineProperty(intro, 'volume', {
+    enumerable: true,
+    get: () => show.volume,
+    set: (value) => {
+      show.volume = Math.min(1, Math.max(0, Number(value) || 0));
+      if (show.sound) show.sound.gain.gain.value = show.volume;
+    },
+  });
+  function enter(phase) {
+    show.phase = phase;
+    dispatchEvent(new CustomEvent('intro-phase', { detail: phase }));
+  }
 
   // ---- the picture's place: the largest 4:3 area of the room above the controls
   // (the whole screen in fullscreen, where the controls are not shown)
-  const room = document.getElementById('room');
   function fit() {
     const space = room.getBoundingClientRect();
     const w = Math.max(4, Math.floor(Math.min(space.width, space.height * 4 / 3)));
@@ -38,6 +68,8 @@
     text.style.transform = `scale(${w / text.offsetWidth || 1}, ${h / text.offsetHeight || 1})`;
   }
   function sizeTextScreen(lines) {
+    if (!show.screen) return;
+    const { textColumns, textRows } = show.screen;
     const rows = lines.slice(0, textRows);
     while (rows.length < textRows) rows.push('');
     text.textContent = rows.map((row) => row.padEnd(textColumns).slice(0, textColumns)).join('\n');
@@ -65,9 +97,8 @@
   }
 
   // ---- the screen: shown at the display's refresh through the colours last loaded
-  let program = null, screen = null, framesReady = 0, framesShown = 0;
   function present() {
-    const heap = program.HEAPU8;
+    const heap = show.program.HEAPU8, screen = show.screen;
     const level = heap.subarray(screen.levels, screen.levels + 64);
     for (let e = 0; e < 256; ++e) {
       const c = screen.colours + 3 * e;
@@ -75,15 +106,16 @@
     }
     const size = screen.columns * screen.rows;
     const memory = heap.subarray(screen.memory, screen.memory + size);
+    const pixels = show.pixels;
     for (let i = 0; i < size; ++i) pixels[i] = rgba[memory[i]];
-    painter.putImageData(image, 0, 0);
+    painter.putImageData(show.image, 0, 0);
   }
   function refresh(now) {
-    if (screen && framesReady !== framesShown && !canvas.hidden) {
+    if (show.screen && show.framesReady !== show.framesShown && !canvas.hidden) {
       present();
-      framesShown = framesReady;
+      show.framesShown = show.framesReady;
       if (intro.timing.firstFrame === undefined) intro.timing.firstFrame = performance.now() - intro.timing.gesture;
-      if (clock.lastDeadline !== undefined) keep(intro.timing.shownLateness, now - clock.lastDeadline);
+      if (show.clock.lastDeadline !== undefined) keep(intro.timing.shownLateness, now - show.clock.lastDeadline);
     }
     requestAnimationFrame(refresh);
   }
@@ -113,24 +145,25 @@
   }
 
   // ---- the show's retrace clock: its own grid from the switch to graphics mode
-  const clock = { origin: 0, last: 0, lastDeadline: undefined };
   // With sound, time 0 is when the show's first sample is heard, as the
   // output's own timestamps tell it. The grid keeps the page's steady clock;
   // only an output that stalled so long that sound and pictures would part by
   // more than a few frames moves it, so they stay within 30 ms of each other.
   function followSound(tolerance = soundDrift) {
+    const sound = show.sound;
     if (!sound || !sound.running) return;
     const heard = sound.context.getOutputTimestamp();
     if (sound.context.state !== 'running' || !(heard.performanceTime > 0)) return;
-    const origin = heard.performanceTime + (sound.origin / soundRate - heard.contextTime) * 1000;
-    if (Math.abs(origin - clock.origin) > tolerance) clock.origin = origin;
+    const origin = heard.performanceTime + (sound.origin / sound.rate - heard.contextTime) * 1000;
+    if (Math.abs(origin - show.clock.origin) > tolerance) show.clock.origin = origin;
   }
   function waitRetrace(wakeUp) {
     followSound();
+    const clock = show.clock, period = show.screen.period;
     const now = performance.now();
     // The next retrace after now: a frame that ran late waits for the one after.
-    const n = Math.max(clock.last + 1, Math.floor((now - clock.origin) / retracePeriod) + 1);
-    const deadline = clock.origin + n * retracePeriod;
+    const n = Math.max(clock.last + 1, Math.floor((now - clock.origin) / period) + 1);
+    const deadline = clock.origin + n * period;
     at(deadline, () => {
       intro.timing.lastWake = performance.now();
       keep(intro.timing.wakeLateness, intro.timing.lastWake - deadline);
@@ -143,76 +176,104 @@
 
   // ---- keys, clicks and touches
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'CapsLock', 'Meta', 'OS', 'Fn']);
-  let keys = 0, keyWaiter = null, state = 'loading';
   function press(event) {
     if (event.type === 'keydown' && (event.repeat || modifiers.has(event.key))) return;
-    if (state === 'gate') { event.preventDefault(); start(event.timeStamp); return; }
-    if (state !== 'running') return;
+    if (show.phase === 'gate') { event.preventDefault(); start(event.timeStamp); return; }
+    if (show.phase !== 'running') return;
     if (event.type === 'keydown' && !event.ctrlKey && !event.metaKey) event.preventDefault();
-    keys++;
-    if (keyWaiter) { const w = keyWaiter; keyWaiter = null; resume(w); }
+    show.keys++;
+    if (show.keyWaiter) { const w = show.keyWaiter; show.keyWaiter = null; resume(w); }
   }
   addEventListener('keydown', press);
   addEventListener('pointerdown', (event) => { if (!event.target.closest('button')) press(event); });
 
-  // ---- sound: an audio worklet with its own chip, ready before the gesture
-  let sound = null;
-  async function prepareSound() {
+  // ---- sound: an audio worklet with its own chip, opened at the rate the
+  // program gives; the chip's module is compiled before the gesture.
+  function prepareChip() {
     if (!window.AudioContext || !window.AudioWorkletNode) return null;
+    const chip = fetch('fm-chip.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+    chip.catch((error) => console.warn('the intro runs silent:', error));
+    return chip;
+  }
+  async function openSound() {
+    if (virtual || !show.chip) return false;
+    const rate = show.screen.soundRate;
+    if (show.sound && show.sound.rate === rate && show.sound.context.state !== 'closed') {
+      show.sound.context.resume();
+      return running(show.sound.context);
+    }
     try {
-      const context = new AudioContext({ sampleRate: soundRate, latencyHint: 'interactive' });
-      const [module] = await Promise.all([
-        fetch('fm-chip.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)),
-        context.audioWorklet.addModule('sound-worklet.js'),
-      ]);
+      const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+      context.resume();
+      const [module] = await Promise.all([show.chip, context.audioWorklet.addModule('sound-worklet.js')]);
       const node = new AudioWorkletNode(context, 'fm-chip', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
-        processorOptions: { module, rate: soundRate },
+        processorOptions: { module, rate },
       });
-      node.connect(context.destination);
+      const gain = context.createGain();
+      gain.gain.value = show.volume;
+      node.connect(gain).connect(context.destination);
       node.port.onmessage = (event) => { intro.sound = event.data; };
+      show.sound = { context, node, gain, rate, origin: 0, running: false };
       // The output's clock against the page's: if the output ever starves,
       // its clock falls behind.
       intro.outputClock = () => context.getOutputTimestamp();
       // How much later the sound of a moment of the show is heard than its frame is due, in ms.
       intro.soundLag = () => {
         const heard = context.getOutputTimestamp();
-        const showTime = (heard.contextTime * soundRate - sound.origin) / soundRate * 1000;
-        return heard.performanceTime - (clock.origin + showTime);
+        const showTime = (heard.contextTime * rate - show.sound.origin) / rate * 1000;
+        return heard.performanceTime - (show.clock.origin + showTime);
       };
-      return { context, node, origin: 0 };
+      return running(context);
     } catch (error) {
       console.warn('the intro runs silent:', error);
-      return null;
+      return false;
     }
+  }
+  // Whether the output runs, or starts to within a moment: one the browser
+  // keeps suspended does not hold the show up.
+  async function running(context) {
+    const until = performance.now() + soundPatience;
+    while (context.state === 'suspended' && performance.now() < until) {
+      await Promise.race([context.resume(), new Promise((r) => setTimeout(r, 20))]);
+    }
+    return context.state === 'running';
+  }
+  function startSound() {
+    const sound = show.sound, context = sound.context;
+    sound.origin = Math.round(context.currentTime * sound.rate) + soundLead;
+    sound.node.port.postMessage({ start: sound.origin });
+    sound.running = true;
+    show.clock.origin = performance.now() +
+      (soundLead / sound.rate + (context.outputLatency || context.baseLatency || 0)) * 1000;
+    followSound(0);
   }
 
   // ---- what the program asks of the page
   const page = {
     attachScreen(attached) {
-      screen = attached;
-      retracePeriod = screen.period;
-      canvas.width = screen.columns;
-      canvas.height = screen.rows;
-      image = painter.createImageData(screen.columns, screen.rows);
-      pixels = new Uint32Array(image.data.buffer);
-      clock.origin = performance.now();
-      clock.last = 0;
-      if (sound && !virtual) {
-        const context = sound.context;
-        sound.origin = Math.round(context.currentTime * soundRate) + soundLead;
-        sound.node.port.postMessage({ start: sound.origin });
-        sound.running = true;
-        clock.origin += (soundLead / soundRate + (context.outputLatency || context.baseLatency || 0)) * 1000;
-        followSound(0);
-      }
+      show.screen = attached;
+      canvas.width = attached.columns;
+      canvas.height = attached.rows;
+      show.image = painter.createImageData(attached.columns, attached.rows);
+      show.pixels = new Uint32Array(show.image.data.buffer);
+      show.clock.origin = performance.now();
+      show.clock.last = 0;
+      sizeTextScreen([]);
     },
-    frameReady() { framesReady++; },
+    async openSound() {
+      const ok = await openSound();
+      // The clock starts when the show's first sample is due, with sound or without.
+      show.clock.origin = performance.now();
+      if (ok) startSound();
+      return ok;
+    },
+    frameReady() { show.framesReady++; },
     waitRetrace,
-    breathe(wakeUp) { framesReady++; soon(() => resume(wakeUp)); },
-    waitKey(wakeUp) { keyWaiter = wakeUp; },
-    keysWaiting() { return keys; },
-    takeKey() { if (keys > 0) keys--; },
+    breathe(wakeUp) { show.framesReady++; soon(() => resume(wakeUp)); },
+    waitKey(wakeUp) { show.keyWaiter = wakeUp; },
+    keysWaiting() { return show.keys; },
+    takeKey() { if (show.keys > 0) show.keys--; },
     videoMode(mode) {
       canvas.hidden = mode !== 0x13;
       text.hidden = mode === 0x13;
@@ -222,15 +283,15 @@
       intro.console += chunk;
       sizeTextScreen(intro.console.split('\n'));
     },
-    soundAvailable() { return sound !== null && sound.context.state !== 'closed'; },
-    soundClock() { return sound.context.currentTime * soundRate - sound.origin; },
-    chipWrites(pairs) { sound.node.port.postMessage({ writes: pairs }, [pairs.buffer]); },
+    soundClock() { return show.sound.context.currentTime * show.sound.rate - show.sound.origin; },
+    chipWrites(pairs) { show.sound.node.port.postMessage({ writes: pairs }, [pairs.buffer]); },
     exit(status) {
-      state = 'ended';
+      enter('ended');
       intro.status = status;
       statusLine.textContent = `The intro ended with exit status ${status}.`;
       againButton.hidden = false;
-      if (sound && !virtual) {
+      const sound = show.sound;
+      if (sound && sound.running) {
         sound.running = false;
         setTimeout(() => sound.node.port.postMessage({ stop: true }), 500);
       }
@@ -242,34 +303,37 @@
     },
     virtualRunStopped(limit) {
       const problem = `the show still runs ${limit} retraces after the last scripted key (limit); stopped`;
-      state = 'ended';
+      enter('ended');
       intro.error = problem;
       statusLine.textContent = `?keys=${query.get('keys')}: ${problem}`;
     },
   };
 
   // ---- starting: the program is loaded while the gate waits for a gesture
-  const query = new URLSearchParams(location.search);
-  const virtual = query.has('keys');
-  let loading = null;
   function load() {
-    loading = createIntro({ page, noInitialRun: true, print: () => {}, printErr: (t) => console.warn(t) });
-    return loading;
+    show.program = null;
+    show.loading = createIntro({ page, noInitialRun: true, print: () => {}, printErr: (t) => console.warn(t) });
+    show.loading.then((module) => { show.program = module; });
+    return show.loading;
   }
-  async function start(gestureTime) {
-    state = 'running';
+  function begin(module, gestureTime) {
+    enter('running');
     intro.timing = { gesture: gestureTime ?? performance.now(), wakeLateness: [], shownLateness: [] };
+    show.program = module;
+    module.callMain([]);
+  }
+  // A gesture: at once when the program is loaded, so the sound output opens
+  // within the gesture, as some browsers want.
+  function start(gestureTime) {
+    enter('running');
     gate.hidden = true;
     statusLine.textContent = '';
     againButton.hidden = true;
-    keys = 0;
+    show.keys = 0;
     intro.retraces = 0;
     intro.status = undefined;
-    program = await loading;
-    // The sound's clock starts with the show when the browser lets it run at
-    // once; one that stays suspended does not hold the show up.
-    if (sound) await Promise.race([sound.context.resume(), new Promise((r) => setTimeout(r, 50))]);
-    program.callMain([]);
+    if (show.program) begin(show.program, gestureTime);
+    else show.loading.then((module) => begin(module, gestureTime));
   }
   againButton.addEventListener('click', () => {
     load();
@@ -291,7 +355,6 @@
     return /^\d{1,12}$/.test(limit) && Number(limit) > 0 ? Number(limit) : null;
   }
 
-  sizeTextScreen([]);
   fit();
   if (virtual) {
     gate.hidden = true;
@@ -311,18 +374,14 @@
       module._web_run_on_key_script();
       for (const n of script) module._web_script_key(n);
       if (limit !== undefined) module._web_script_limit(limit);
-      state = 'running';
-      intro.timing = { gesture: performance.now(), wakeLateness: [], shownLateness: [] };
-      program = module;
-      module.callMain([]);
+      begin(module);
     });
   } else {
     gate.textContent = 'Click or press a key to start the intro';
-    state = 'gate';
-    const soundReady = prepareSound().then((prepared) => { sound = prepared; });
-    loading = Promise.all([load(), soundReady]).then(([module]) => {
+    show.chip = prepareChip();
+    Promise.all([load(), show.chip]).catch(() => {}).then(() => {
+      enter('gate');
       intro.ready = true;
-      return module;
     });
   }
 })();
