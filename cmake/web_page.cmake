@@ -5,7 +5,7 @@ find_program(INTRO_EMCMAKE emcmake)
 option(INTRO_WEB "Build the web page into build/web (needs emscripten)" ON)
 
 if(INTRO_WEB AND INTRO_EMCMAKE)
-  export(TARGETS picture_converter font_converter score-compiler FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
+  export(TARGETS picture_converter font_converter score-compiler page-maker intro-record FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
   set(INTRO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/web CACHE INTERNAL "The built web page")
   # Debian's emcc finds its JavaScript helpers (acorn) there.
   set(web_env ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}")
@@ -19,10 +19,11 @@ if(INTRO_WEB AND INTRO_EMCMAKE)
       -DINTRO_WEB_OUTPUT=${INTRO_WEB_OUTPUT}
       -Ddial_in_number=${dial_in_number}
       -Dcontact_address=${contact_address}
+      -DINTRO_ICON_DIR=${CMAKE_BINARY_DIR}/packaging/icons
     BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR>
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
-    DEPENDS picture_converter font_converter score-compiler)
+    DEPENDS picture_converter font_converter score-compiler page-maker intro-record icon)
 elseif(INTRO_WEB)
   message(STATUS "No emcmake found: the web page is not built (scripts/install-packages.sh installs emscripten)")
 endif()

@@ -23,8 +23,9 @@ test_packages=(
 )
 
 # The web page: emscripten, node to serve the page and drive its tests in
-# chromium, and dpkg-dev, which unpacks the FM emulator's source package.
-web_packages=(emscripten nodejs chromium dpkg-dev)
+# chromium, dpkg-dev, which unpacks the FM emulator's source package, and
+# console-data, whose 8x16 console font is the face of the page's text screen.
+web_packages=(emscripten nodejs chromium dpkg-dev console-data)
 
 case $what in
   show) packages=("${show_packages[@]}") ;;

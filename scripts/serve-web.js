@@ -14,6 +14,9 @@ const contentTypes = {
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
   '.png': 'image/png',
+  '.css': 'text/css; charset=utf-8',
+  '.deb': 'application/vnd.debian.binary-package',
+  '.mp4': 'video/mp4',
 };
 
 function serve(folder, port, onListening) {

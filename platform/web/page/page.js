@@ -108,6 +108,7 @@
     const memory = heap.subarray(screen.memory, screen.memory + size);
     const pixels = show.pixels;
     for (let i = 0; i < size; ++i) pixels[i] = rgba[memory[i]];
+    intro.frameFilter?.(pixels, memory);  // what the visitor chose to see instead (none by default)
     painter.putImageData(show.image, 0, 0);
   }
   function refresh(now) {
@@ -335,6 +336,7 @@
     if (show.program) begin(show.program, gestureTime);
     else show.loading.then((module) => begin(module, gestureTime));
   }
+  intro.start = () => { if (show.phase === 'gate') start(performance.now()); };
   againButton.addEventListener('click', () => {
     load();
     start(performance.now());
