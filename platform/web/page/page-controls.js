@@ -13,6 +13,7 @@
   const $ = (id) => document.getElementById(id);
   const gate = $('gate'), controls = $('controls'), stage = $('stage');
   controls.hidden = false;  // controls only where the script runs
+  dispatchEvent(new Event('resize'));  // the picture's room is smaller by them
   // Clicks, taps and keys meant for the controls are not the show's.
   controls.addEventListener('pointerdown', (event) => event.stopPropagation());
   controls.addEventListener('keydown', (event) => {
