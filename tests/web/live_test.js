@@ -145,6 +145,31 @@ withPage(webDir, async (browser, address) => {
       assert.match(ended.console, /^Call The Walruses BBS today!/);
       await silent.close();
     }],
+    // Some browsers' output timestamps are on another clock: running twice as
+    // fast, or from an offset. The show keeps its rate and its sound in step.
+    ...[['twice as fast', 'stamp.performanceTime * 2'], ['from an offset', 'stamp.performanceTime + 3000']]
+      .map(([how, performanceTime]) => [`an output timestamp that runs ${how} is not followed`, async () => {
+        const other = await browser.newPage();
+        await other.evaluateOnNewDocument(`{
+          const real = AudioContext.prototype.getOutputTimestamp;
+          AudioContext.prototype.getOutputTimestamp = function () {
+            const stamp = real.call(this);
+            return { contextTime: stamp.contextTime, performanceTime: ${performanceTime} };
+          };
+        }`);
+        await other.goto(`${address}index.html`);
+        await other.waitForFunction(() => window.intro.ready, { timeout: 30000 });
+        await other.keyboard.press('Space');
+        await other.waitForFunction(() => window.intro.retraces > 100, { timeout: 20000 });
+        const before = await intro(other);
+        await sleep(5000);
+        const after = await intro(other);
+        const rate = (after.retraces - before.retraces) / ((after.time - before.time) / 1000);
+        assert.ok(Math.abs(rate / retraceHz - 1) < 0.01, `${rate.toFixed(3)} Hz, wanted ${retraceHz.toFixed(3)} Hz`);
+        assert.ok(Math.abs(after.lag) < 30, `the sound is heard ${after.lag.toFixed(1)} ms after its frame`);
+        assert.strictEqual(after.sound.late, 0, 'chip writes that came after their sample');
+        await other.close();
+      }]),
     ['run again starts the show afresh; a click, or a key while a button has the focus, ends it', async () => {
       const keyOnFullscreenButton = (key) => page.$eval('#fullscreen', (button, key) => {
         button.focus();

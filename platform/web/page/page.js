@@ -34,7 +34,7 @@
     screen: null,          // what the program attached: addresses, sizes, period, rate
     image: null, pixels: null,
     framesReady: 0, framesShown: 0,
-    clock: { origin: 0, last: 0, lastDeadline: undefined },
+    clock: { origin: 0, last: 0, lastDeadline: undefined, waiter: null, behind: 0 },
     keys: 0, keyWaiter: null,
     chip: null,            // the FM chip's compiled module, a promise (null: no Web Audio)
     sound: null,           // { context, node, gain, rate, origin, running } once opened
@@ -111,7 +111,9 @@
     intro.frameFilter?.(pixels, memory);  // what the visitor chose to see instead (none by default)
     painter.putImageData(show.image, 0, 0);
   }
+  // Each display refresh first runs the retraces that are due, then shows the newest frame.
   function refresh(now) {
+    pump();
     if (show.screen && show.framesReady !== show.framesShown && !canvas.hidden) {
       present();
       show.framesShown = show.framesReady;
@@ -132,47 +134,89 @@
     }
   }
 
-  // ---- waking up without the 4 ms clamp of nested timers
+  // ---- a virtual-time run lets the browser breathe without the 4 ms clamp of nested timers
   const wakeChannel = new MessageChannel();
   const wakeQueue = [];
   wakeChannel.port1.onmessage = () => wakeQueue.shift()();
   function soon(callback) { wakeQueue.push(callback); wakeChannel.port2.postMessage(0); }
-  function at(time, callback) {
-    soon(function check() {
-      const left = time - performance.now();
-      if (left <= 0) callback();
-      else setTimeout(() => soon(check), left);
-    });
-  }
 
-  // ---- the show's retrace clock: its own grid from the switch to graphics mode
-  // With sound, time 0 is when the show's first sample is heard, as the
-  // output's own timestamps tell it. The grid keeps the page's steady clock;
-  // only an output that stalled so long that sound and pictures would part by
-  // more than a few frames moves it, so they stay within 30 ms of each other.
-  function followSound(tolerance = soundDrift) {
-    const sound = show.sound;
-    if (!sound || !sound.running) return;
-    const heard = sound.context.getOutputTimestamp();
-    if (sound.context.state !== 'running' || !(heard.performanceTime > 0)) return;
-    const origin = heard.performanceTime + (sound.origin / sound.rate - heard.contextTime) * 1000;
-    if (Math.abs(origin - show.clock.origin) > tolerance) show.clock.origin = origin;
+  // ---- the show's retrace clock: its own grid from the switch to graphics
+  // mode, on the page's steady clock. The waiting program is woken at a
+  // display refresh, or by a slow timer where the browser draws none (a hidden
+  // tab), and runs every retrace that is due, one after another: a wait whose
+  // retrace has passed returns at once, without going back to the browser.
+  const clock = show.clock;  // waiter: the program's wake-up; behind: retraces run in a row
+  setInterval(pump, 100);
+  function due(now) { return clock.origin + (clock.last + 1) * show.screen.period <= now; }
+  function pass(now) {
+    const n = ++clock.last;
+    const deadline = clock.origin + n * show.screen.period;
+    intro.timing.lastWake = now;
+    keep(intro.timing.wakeLateness, now - deadline);
+    clock.lastDeadline = deadline;
+    intro.retraces++;
+    return n;
+  }
+  function pump() {
+    if (!clock.waiter) return;
+    const now = performance.now();
+    followSound(now);
+    // A page the browser froze for longer than the sound runs ahead does not
+    // race to catch up: the show pauses, as its music did.
+    const backlog = (now - clock.origin) / show.screen.period - clock.last;
+    if (backlog > maxBacklog()) clock.origin = now - clock.last * show.screen.period;
+    if (!due(now)) return;
+    const wakeUp = clock.waiter;
+    clock.waiter = null;
+    clock.behind = 0;
+    resume(wakeUp, pass(now));
   }
   function waitRetrace(wakeUp) {
-    followSound();
-    const clock = show.clock, period = show.screen.period;
     const now = performance.now();
-    // The next retrace after now: a frame that ran late waits for the one after.
-    const n = Math.max(clock.last + 1, Math.floor((now - clock.origin) / period) + 1);
-    const deadline = clock.origin + n * period;
-    at(deadline, () => {
-      intro.timing.lastWake = performance.now();
-      keep(intro.timing.wakeLateness, intro.timing.lastWake - deadline);
-      clock.last = n;
-      clock.lastDeadline = deadline;
-      intro.retraces++;
-      resume(wakeUp, n);
-    });
+    if (due(now) && ++clock.behind < maxBacklog()) { wakeUp(pass(now)); return; }
+    clock.waiter = wakeUp;
+  }
+  function maxBacklog() { return 2000 / show.screen.period; }  // as far as the music runs ahead
+
+  // ---- the sound output's clock, against the page's. Time 0 of the show is
+  // when its first sample is heard. The grid keeps the page's steady clock;
+  // only an output that stalled so long that sound and pictures would part by
+  // more than a few frames moves it, so they stay within 30 ms of each other.
+  // An output timestamp counts only when it is plausible: on the page's
+  // timeline, not ahead of it, and advancing a millisecond per millisecond
+  // since the last one; some browsers give other clocks there.
+  function heardNow(now) {
+    const sound = show.sound;
+    const stamp = sound.context.getOutputTimestamp();
+    const last = sound.stamp;
+    sound.stamp = { performanceTime: stamp.performanceTime, contextTime: stamp.contextTime, at: now };
+    if (!last || !(stamp.performanceTime > 0) || stamp.performanceTime > now + 2 ||
+        stamp.performanceTime < now - 500) return null;
+    const pageTime = now - last.at, outputTime = stamp.performanceTime - last.performanceTime;
+    const played = (stamp.contextTime - last.contextTime) * 1000;
+    if (pageTime < 100 || Math.abs(outputTime - pageTime) > 0.02 * pageTime + 5 ||
+        Math.abs(played - outputTime) > 0.02 * outputTime + 5) return null;
+    return stamp;
+  }
+  // What the output plays now: by its last plausible timestamp, else by its
+  // context clock and the latency it said at the start.
+  function heard(now) {
+    const sound = show.sound;
+    if (sound.trusted && now - sound.stamp.at < 1000) return sound.trusted;
+    return { performanceTime: now, contextTime: sound.context.currentTime - sound.latency };
+  }
+  function soundOrigin(stamp) {
+    return stamp.performanceTime + (show.sound.origin / show.sound.rate - stamp.contextTime) * 1000;
+  }
+  // Twice a second, not at every retrace: the timestamp is not free everywhere.
+  function followSound(now) {
+    const sound = show.sound;
+    if (!sound || !sound.running || sound.context.state !== 'running') return;
+    if (now - sound.stamp.at < 500) return;
+    sound.trusted = heardNow(now);
+    if (!sound.trusted) return;
+    const origin = soundOrigin(sound.trusted);
+    if (Math.abs(origin - clock.origin) > soundDrift) clock.origin = origin;
   }
 
   // ---- keys, clicks and touches
@@ -215,15 +259,14 @@
       gain.gain.value = show.volume;
       node.connect(gain).connect(context.destination);
       node.port.onmessage = (event) => { intro.sound = event.data; };
-      show.sound = { context, node, gain, rate, origin: 0, running: false };
+      show.sound = { context, node, gain, rate, origin: 0, running: false, latency: 0, stamp: null, trusted: null };
       // The output's clock against the page's: if the output ever starves,
       // its clock falls behind.
       intro.outputClock = () => context.getOutputTimestamp();
       // How much later the sound of a moment of the show is heard than its frame is due, in ms.
       intro.soundLag = () => {
-        const heard = context.getOutputTimestamp();
-        const showTime = (heard.contextTime * rate - show.sound.origin) / rate * 1000;
-        return heard.performanceTime - (show.clock.origin + showTime);
+        if (!show.sound.running) return 0;
+        return soundOrigin(heard(performance.now())) - show.clock.origin;
       };
       return running(context);
     } catch (error) {
@@ -245,9 +288,10 @@
     sound.origin = Math.round(context.currentTime * sound.rate) + soundLead;
     sound.node.port.postMessage({ start: sound.origin });
     sound.running = true;
-    show.clock.origin = performance.now() +
-      (soundLead / sound.rate + (context.outputLatency || context.baseLatency || 0)) * 1000;
-    followSound(0);
+    sound.latency = context.outputLatency || context.baseLatency || 0;
+    sound.stamp = sound.trusted = null;
+    show.clock.origin = performance.now() + (soundLead / sound.rate + sound.latency) * 1000;
+    heardNow(performance.now());  // the first timestamp, which the next ones are checked against
   }
 
   // ---- what the program asks of the page
@@ -260,6 +304,7 @@
       show.pixels = new Uint32Array(show.image.data.buffer);
       show.clock.origin = performance.now();
       show.clock.last = 0;
+      show.clock.waiter = null;
       sizeTextScreen([]);
     },
     async openSound() {
