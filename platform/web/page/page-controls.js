@@ -72,8 +72,9 @@
     for (const type of ['keydown', 'pointerdown']) {
       addEventListener(type, (event) => {
         if (intro.phase !== 'gate' && intro.phase !== 'loading') return;
-        if (event.target.closest?.('#gate .choice button, #controls')) return;
-        if (type === 'keydown' && event.key === 'Tab') return;
+        const choice = event.target.closest?.('#gate .choice button');
+        if (type === 'pointerdown' ? choice || event.target.closest?.('#controls')
+          : event.key === 'Tab' || choice && (event.key === 'Enter' || event.key === ' ')) return;
         event.stopPropagation();
       }, true);
     }
