@@ -4,6 +4,15 @@
 find_program(INTRO_EMCMAKE emcmake)
 option(INTRO_WEB "Build the web page into build/web (needs emscripten)" ON)
 
+# Where the page will be hosted, for link previews, which want the preview
+# picture's whole address; empty: the page names it relative to itself.
+set(web_page_address "" CACHE STRING "The web page's address once hosted, such as https://example.org/walruses/")
+if(web_page_address AND NOT web_page_address MATCHES "^https?://[^ \"<>]+/$")
+  message(FATAL_ERROR "web_page_address is \"${web_page_address}\": expected an http:// or https:// address "
+                      "of the page's folder, ending in /, such as \"https://example.org/walruses/\" (-Uweb_page_address "
+                      "goes back to none)")
+endif()
+
 if(INTRO_WEB AND INTRO_EMCMAKE)
   export(TARGETS picture_converter font_converter score-compiler page-maker intro-record FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
   set(INTRO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/web CACHE INTERNAL "The built web page")
@@ -20,6 +29,7 @@ if(INTRO_WEB AND INTRO_EMCMAKE)
       -Ddial_in_number=${dial_in_number}
       -Dcontact_address=${contact_address}
       -DINTRO_ICON_DIR=${CMAKE_BINARY_DIR}/packaging/icons
+      -DINTRO_WEB_ADDRESS=${web_page_address}
     BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR>
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON

@@ -24,7 +24,8 @@ endif()
 set(page_values
   version=${PROJECT_VERSION}
   package_file=${PROJECT_NAME}_${PROJECT_VERSION}_${deb_arch}.deb
-  video_file=${PROJECT_NAME}.mp4)
+  video_file=${PROJECT_NAME}.mp4
+  page_address=${INTRO_WEB_ADDRESS})
 add_custom_command(OUTPUT ${out}/index.html
   COMMAND page-maker page ${page}/index.html ${out}/index.html ${page_values}
   DEPENDS page-maker ${page}/index.html VERBATIM)
