@@ -32,6 +32,15 @@ add_custom_command(OUTPUT ${out}/index.html
 add_custom_command(OUTPUT ${out}/text-mode-font.png
   COMMAND page-maker font ${INTRO_TEXT_FONT} ${out}/text-mode-font.png
   DEPENDS page-maker ${INTRO_TEXT_FONT} VERBATIM)
+get_filename_component(font_name ${INTRO_TEXT_FONT} NAME)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/text-mode-font-NOTICE.txt
+  "The page's text screen is drawn in ${font_name}, an 8x16 console font from\n"
+  "Debian's package \"console-data\" (its source: `apt-get source console-data`).\n"
+  "text-mode-font.png is that font's 256 glyphs laid out in the VGA's 9-dot\n"
+  "character cells. console-data's fonts are free software under the GNU General\n"
+  "Public License, version 2; its text is in text-mode-font-COPYING.txt beside\n"
+  "this file.\n")
+configure_file(${CMAKE_CURRENT_BINARY_DIR}/text-mode-font-NOTICE.txt ${out}/text-mode-font-NOTICE.txt COPYONLY)
 add_custom_command(OUTPUT ${out}/text-mode-font-COPYING.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${INTRO_TEXT_FONT_LICENCE} ${out}/text-mode-font-COPYING.txt
   DEPENDS ${INTRO_TEXT_FONT_LICENCE} VERBATIM)

@@ -13,6 +13,7 @@
   const $ = (id) => document.getElementById(id);
   const gate = $('gate'), controls = $('controls'), stage = $('stage');
   controls.hidden = false;  // controls only where the script runs
+  if (!document.fullscreenEnabled) $('fullscreen').hidden = true;  // a browser that cannot
   dispatchEvent(new Event('resize'));  // the picture's room is smaller by them
   // Clicks, taps and keys meant for the controls are not the show's.
   controls.addEventListener('pointerdown', (event) => event.stopPropagation());
@@ -54,7 +55,8 @@
     const start = reducedMotion ? 'Choose how to start the intro'
       : touch ? 'Tap to start the intro' : 'Click or press a key to start the intro';
     const end = touch ? 'A tap ends it.' : 'Any key or click ends it.';
-    const nodes = [line('start', start), line('hint', `${end} It plays with sound.`),
+    const sound = window.AudioContext ? ' It plays with sound.' : '';
+    const nodes = [line('start', start), line('hint', end + sound),
       line('warning', 'Photosensitivity warning: it opens with two seconds of flickering black-and-white static.')];
     if (reducedMotion) {
       const choice = document.createElement('div');
