@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "assets/font.h"
@@ -47,5 +48,65 @@ TEST(BuiltBlocks, FontInkIsFifteenWithinItsColumnsAndTheBlankCellsAreBlank) {
     }
     EXPECT_EQ(ink == 0, blank.count(cell) == 1) << "cell " << cell;
   }
+}
+
+// A background pixel that lettering closes in on all four sides is a black
+// speck at any zoom.
+TEST(BuiltBlocks, PictureHasNoPinholes) {
+  const uint8_t* pixels = picture_block + picture_palette_size;
+  auto at = [&](int x, int y) { return pixels[y * 320 + x]; };
+  for (int y = 1; y < 199; ++y)
+    for (int x = 1; x < 319; ++x)
+      if (at(x, y) == 32)
+        EXPECT_TRUE(at(x - 1, y) == 32 || at(x + 1, y) == 32 || at(x, y - 1) == 32 || at(x, y + 1) == 32)
+            << "pixel (" << x << ", " << y << ")";
+}
+
+double luminance(int entry) {
+  const uint8_t* rgb = picture_block + 3 * entry;
+  return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
+}
+
+// On black the outline must still draw the letters' edge, and the extrusion
+// must read as a body of its own, not sink below the face's mid blue.
+TEST(BuiltBlocks, OutlineAndExtrusionCarryOnBlack) {
+  EXPECT_GE(luminance(102), 12.0);
+  EXPECT_GT(luminance(134), luminance(62));
+  EXPECT_GT(luminance(134), luminance(102));
+}
+
+int ink_width(int cell, int row_from, int row_to, int& rows) {
+  int first = 16, last = -1;
+  rows = 0;
+  for (int row = row_from; row <= row_to; ++row) {
+    bool any = false;
+    for (int column = 0; column < 16; ++column)
+      if (font_block[cell * font_cell_size + row * font_row_stride + column]) {
+        first = std::min(first, column);
+        last = std::max(last, column);
+        any = true;
+      }
+    rows += any;
+  }
+  return last - first + 1;
+}
+
+// A one-pixel stroke between slits is a scratch at 4:3; the exclamation
+// mark's dot and the full stop are one size.
+TEST(BuiltBlocks, FontHasNoHairlineStrokesAndOneSizeOfDot) {
+  for (int cell = 0; cell < 36; ++cell) {
+    for (int row = 0; row < 16; ++row) {
+      const uint8_t* line = font_block + cell * font_cell_size + row * font_row_stride;
+      for (int column = 0; column < 16; ++column) {
+        bool lone = line[column] && (column == 0 || !line[column - 1]) && (column == 15 || !line[column + 1]);
+        EXPECT_FALSE(lone) << "glyph '" << alphabet[cell] << "' row " << row << " column " << column;
+      }
+    }
+  }
+  int stop_rows = 0, dot_rows = 0;
+  int stop = ink_width(46, 0, 15, stop_rows);
+  int dot = ink_width(36, 12, 15, dot_rows);
+  EXPECT_EQ(dot, stop);
+  EXPECT_EQ(dot_rows, stop_rows);
 }
 }  // namespace

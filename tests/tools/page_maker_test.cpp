@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "assets/closing_lines.h"
-#include "tools/page_maker/page_template.h"
-#include "tools/page_maker/text_mode_font.h"
+#include "converters/page_maker/page_template.h"
+#include "converters/page_maker/text_mode_font.h"
 
 namespace {
 // A PSF 1 font of 256 glyphs of `height` rows, glyph g's rows all g; with a
