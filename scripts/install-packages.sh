@@ -23,8 +23,10 @@ test_packages=(
 )
 
 # The web page: emscripten, node to serve the page and drive its tests in
-# chromium, and dpkg-dev, which unpacks the FM emulator's source package.
-web_packages=(emscripten nodejs chromium dpkg-dev)
+# chromium, firefox-esr and WebKitGTK (its WebDriver and MiniBrowser, under
+# Xvfb, with sound into a PulseAudio null sink), and dpkg-dev, which unpacks
+# the FM emulator's source package.
+web_packages=(emscripten nodejs chromium firefox-esr webkit2gtk-driver pulseaudio xvfb dpkg-dev)
 
 case $what in
   show) packages=("${show_packages[@]}") ;;

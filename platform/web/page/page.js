@@ -240,7 +240,7 @@
     return chip;
   }
   async function openSound() {
-    if (virtual || !show.chip) return false;
+    if (virtual || !show.chip || !window.AudioContext || !window.AudioWorkletNode) return false;
     const rate = show.screen.soundRate;
     if (show.sound && show.sound.rate === rate && show.sound.context.state !== 'closed') {
       show.sound.context.resume();
@@ -257,8 +257,15 @@
       const gain = context.createGain();
       gain.gain.value = show.volume;
       node.connect(gain).connect(context.destination);
-      node.port.onmessage = (event) => { intro.sound = event.data; };
-      show.sound = { context, node, gain, rate, origin: 0, running: false, latency: 0, stamp: null, trusted: null };
+      node.port.onmessage = (event) => {
+        intro.sound = event.data;
+        // Some outputs render far ahead of what `currentTime` says: the chip's
+        // writes are sent that much earlier.
+        const sound = show.sound;
+        if (sound.running) sound.ahead = Math.max(sound.ahead, event.data.frames - contextFrame());
+      };
+      show.sound = { context, node, gain, rate, origin: 0, running: false, latency: 0, stamp: null, trusted: null,
+                     ahead: 0 };
       // The output's clock against the page's: if the output ever starves,
       // its clock falls behind.
       intro.outputClock = () => context.getOutputTimestamp();
@@ -273,6 +280,7 @@
       return false;
     }
   }
+  function contextFrame() { return show.sound.context.currentTime * show.sound.rate - show.sound.origin; }
   // Whether the output runs, or starts to within a moment: one the browser
   // keeps suspended does not hold the show up.
   async function running(context) {
@@ -289,6 +297,7 @@
     sound.running = true;
     sound.latency = context.outputLatency || context.baseLatency || 0;
     sound.stamp = sound.trusted = null;
+    sound.ahead = 0;
     show.clock.origin = performance.now() + (soundLead / sound.rate + sound.latency) * 1000;
     heardNow(performance.now());  // the first timestamp, which the next ones are checked against
   }
@@ -328,7 +337,7 @@
       intro.console += chunk;
       sizeTextScreen(intro.console.split('\n'));
     },
-    soundClock() { return show.sound.context.currentTime * show.sound.rate - show.sound.origin; },
+    soundClock() { return contextFrame() + show.sound.ahead; },
     chipWrites(pairs) { show.sound.node.port.postMessage({ writes: pairs }, [pairs.buffer]); },
     exit(status) {
       enter('ended');
