@@ -55,7 +55,9 @@ withBrowser(engine, webDir, (session, address) => runCases([
   ...[['keys=1,x', /keys wants comma-separated whole numbers/],
       ['keys=4294967296', /keys wants comma-separated whole numbers from 0 to 2147483647/],
       ['keys=5&limit=x', /limit wants a whole number > 0/],
-      ['keys=5&limit=300', /still runs 300 retraces after the last scripted key/]].map(([query, problem]) =>
+      ['keys=5&limit=300', /still runs 300 retraces after the last scripted key/],
+      ['keys=0,2147483647', /could run to retrace 2147683647 .*at most 1000000 retraces/],
+      ['keys=5&limit=999999', /could run to retrace 1000004/]].map(([query, problem]) =>
     [`${query}: refused with a message`, async () => {
       const page = await session.newTab();
       await page.goto(`${address}index.html?${query}`);
@@ -66,4 +68,10 @@ withBrowser(engine, webDir, (session, address) => runCases([
       assert.ok(nothing, 'no status, no trace');
       await page.close();
     }]),
+  // An address too long for the server: a readable answer, not a bare status.
+  [`keys=LIST over 16 KB: the server says why it refuses`, async () => {
+    const answer = await fetch(`${address}index.html?keys=${'1,'.repeat(10000)}1`);
+    assert.strictEqual(answer.status, 431);
+    assert.match(await answer.text(), /address is too long/);
+  }],
 ]));
