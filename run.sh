@@ -25,7 +25,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${SDL_VIDEODRIVER:-}" ]; then
   exit 0
 fi
 status=0
-build/bin/intro || status=$?
+build/bin/walruses-intro || status=$?
 case $status in
   1) exit 0 ;;
   # No window could be opened, and the program has said why in one line.

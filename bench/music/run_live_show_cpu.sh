@@ -11,4 +11,4 @@ exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 read -r -t 20 display <&3 || { echo "run_live_show_cpu.sh: Xvfb did not start" >&2; exit 2; }
-DISPLAY=:$display "$bench" "$build/bin/intro" "${2:-10}"
+DISPLAY=:$display "$bench" "$build/bin/walruses-intro" "${2:-10}"

@@ -7,7 +7,7 @@
 #include "assets/picture_block.h"
 #include "assets/settings.h"
 #include "tests/art/art_fixture.h"
-#include "tools/picture_converter/indexed_png.h"
+#include "converters/common/indexed_png.h"
 
 using namespace art_test;
 namespace fs = std::filesystem;

@@ -26,10 +26,10 @@ if grep -E '^[EW]: ' "$work/lintian.txt" >&2; then fail "lintian found the probl
 
 root=$work/root
 dpkg -x "$deb" "$root"
-for program in intro intro-record hsc-render; do
+for program in walruses-intro intro-record hsc-render; do
   [ -x "$root/usr/bin/$program" ] || fail "usr/bin/$program is not installed"
 done
-for page in man6/intro.6.gz man1/intro-record.1.gz man1/hsc-render.1.gz; do
+for page in man6/walruses-intro.6.gz man1/intro-record.1.gz man1/hsc-render.1.gz; do
   [ -s "$root/usr/share/man/$page" ] || fail "the manual page $page is not installed"
   warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/$page" 2>&1 >/dev/null) || true
   [ -z "$warnings" ] || fail "man warns about $page: $warnings"

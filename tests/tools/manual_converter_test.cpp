@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "tools/manual_converter/help_text.h"
-#include "tools/manual_converter/manual_source.h"
-#include "tools/manual_converter/roff_page.h"
+#include "converters/manual_converter/help_text.h"
+#include "converters/manual_converter/manual_source.h"
+#include "converters/manual_converter/roff_page.h"
 
 namespace {
 const char* const source =
