@@ -47,6 +47,15 @@ function serve(folder, port, onListening) {
       response.end(request.method === 'HEAD' ? undefined : body);
     });
   });
+  // A key script too long for an address gets words, not a bare status.
+  server.on('clientError', (error, socket) => {
+    if (!socket.writable) return;
+    const status = error.code === 'HPE_HEADER_OVERFLOW' ? '431 Request Header Fields Too Large' : '400 Bad Request';
+    const text = error.code === 'HPE_HEADER_OVERFLOW'
+      ? 'The address is too long for this server (over 16 KB): give a shorter key script.\n'
+      : 'The request could not be read.\n';
+    socket.end(`HTTP/1.1 ${status}\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ${Buffer.byteLength(text)}\r\nConnection: close\r\n\r\n${text}`);
+  });
   server.listen(port, '127.0.0.1', () => onListening(`http://127.0.0.1:${server.address().port}/`));
   return server;
 }

@@ -63,6 +63,10 @@ void web_page_exit(int status);
 void web_page_virtual_run_done(const char* trace, int trace_size, const uint8_t* wav, int wav_size,
                                int status);
 
+// A virtual-time run could go on to retrace `end`, past the `longest` a page
+// runs: it is refused before it starts, and the program with it.
+void web_page_virtual_run_refused(double end, double longest);
+
 // A virtual-time run went on `limit` retraces after its last key without the
 // show ending: it is stopped, and the program with it.
 void web_page_virtual_run_stopped(double limit);

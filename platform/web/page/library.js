@@ -41,6 +41,10 @@ mergeInto(LibraryManager.library, {
     Module.page.virtualRunDone(UTF8ToString(trace, traceSize), HEAPU8.slice(wav, wav + wavSize).buffer,
                                status);
   },
+  web_page_virtual_run_refused: function (end, longest) {
+    Module.page.virtualRunRefused(end, longest);
+    throw 'unwind';
+  },
   web_page_virtual_run_stopped: function (limit) {
     Module.page.virtualRunStopped(limit);
     throw 'unwind';

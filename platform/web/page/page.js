@@ -147,6 +147,11 @@
   // retrace has passed returns at once, without going back to the browser.
   const clock = show.clock;  // waiter: the program's wake-up; behind: retraces run in a row
   setInterval(pump, 100);
+  // A tab that hides stops its display refreshes: the next retrace wakes the
+  // show by a timer, and sends the music's writes far enough ahead.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && clock.waiter) setTimeout(pump, clock.origin + (clock.last + 1) * show.screen.period - performance.now());
+  });
   function due(now) { return clock.origin + (clock.last + 1) * show.screen.period <= now; }
   function pass(now) {
     const n = ++clock.last;
@@ -241,7 +246,7 @@
     return chip;
   }
   async function openSound() {
-    if (virtual || !show.chip) return false;
+    if (virtual || !show.chip || !window.AudioContext || !window.AudioWorkletNode) return false;
     const rate = show.screen.soundRate;
     if (show.sound && show.sound.rate === rate && show.sound.context.state !== 'closed') {
       show.sound.context.resume();
@@ -258,8 +263,15 @@
       const gain = context.createGain();
       gain.gain.value = show.volume;
       node.connect(gain).connect(context.destination);
-      node.port.onmessage = (event) => { intro.sound = event.data; };
-      show.sound = { context, node, gain, rate, origin: 0, running: false, latency: 0, stamp: null, trusted: null };
+      node.port.onmessage = (event) => {
+        intro.sound = event.data;
+        // Some outputs render far ahead of what `currentTime` says: the chip's
+        // writes are sent that much earlier.
+        const sound = show.sound;
+        if (sound.running) sound.ahead = Math.max(sound.ahead, event.data.frames - contextFrame());
+      };
+      show.sound = { context, node, gain, rate, origin: 0, running: false, latency: 0, stamp: null, trusted: null,
+                     ahead: 0, gap: 0, asked: undefined };
       // The output's clock against the page's: if the output ever starves,
       // its clock falls behind.
       intro.outputClock = () => context.getOutputTimestamp();
@@ -274,6 +286,17 @@
       return false;
     }
   }
+  // The chip's writes must reach the worklet before the page's next wake-up:
+  // the longest recent gap between wake-ups (remembered for a few seconds),
+  // and in a hidden tab, woken seldom by its timers, two seconds.
+  function soundMargin() {
+    const sound = show.sound, now = performance.now();
+    sound.gap = Math.max(now - (sound.asked ?? now), sound.gap * 0.998);
+    sound.asked = now;
+    const ms = document.hidden ? 2000 : Math.min(sound.gap, 1000);
+    return ms * sound.rate / 1000;
+  }
+  function contextFrame() { return show.sound.context.currentTime * show.sound.rate - show.sound.origin; }
   // Whether the output runs, or starts to within a moment: one the browser
   // keeps suspended does not hold the show up.
   async function running(context) {
@@ -290,6 +313,9 @@
     sound.running = true;
     sound.latency = context.outputLatency || context.baseLatency || 0;
     sound.stamp = sound.trusted = null;
+    sound.ahead = 0;
+    sound.gap = 150;  // the first frames are the slowest
+    sound.asked = undefined;
     show.clock.origin = performance.now() + (soundLead / sound.rate + sound.latency) * 1000;
     heardNow(performance.now());  // the first timestamp, which the next ones are checked against
   }
@@ -309,6 +335,7 @@
     },
     async openSound() {
       const ok = await openSound();
+      if (!ok && !virtual) statusLine.textContent = 'No sound here: the intro runs silent.';
       // The clock starts when the show's first sample is due, with sound or without.
       show.clock.origin = performance.now();
       if (ok) startSound();
@@ -329,7 +356,7 @@
       intro.console += chunk;
       sizeTextScreen(intro.console.split('\n'));
     },
-    soundClock() { return show.sound.context.currentTime * show.sound.rate - show.sound.origin; },
+    soundClock() { return contextFrame() + show.sound.ahead + soundMargin(); },
     chipWrites(pairs) { show.sound.node.port.postMessage({ writes: pairs }, [pairs.buffer]); },
     exit(status) {
       enter('ended');
@@ -347,19 +374,45 @@
       intro.wav = wav;
       intro.status = status;
     },
+    virtualRunRefused(end, longest) {
+      const problem = `the show could run to retrace ${end} (the last key and the limit after it); ` +
+        `a run on the page goes at most ${longest} retraces`;
+      enter('ended');
+      intro.error = problem;
+      statusLine.textContent = `?keys=${shorten(query.get('keys'))}: ${problem}`;
+    },
     virtualRunStopped(limit) {
       const problem = `the show still runs ${limit} retraces after the last scripted key (limit); stopped`;
       enter('ended');
       intro.error = problem;
-      statusLine.textContent = `?keys=${query.get('keys')}: ${problem}`;
+      statusLine.textContent = `?keys=${shorten(query.get('keys'))}: ${problem}`;
     },
   };
+
+  // ---- a failure is a line on the show's black screen, and intro.error
+  function fail(problem) {
+    enter('ended');
+    intro.error = problem;
+    gate.hidden = false;
+    gate.textContent = problem;
+    statusLine.textContent = '';
+  }
+  function loadFailure(error) {
+    const hint = location.protocol === 'file:'
+      ? ' A page opened from a file: address cannot load it; serve the folder over HTTP (./web.sh does).' : '';
+    return `The intro's program could not be loaded (${error?.message || error}).${hint}`;
+  }
 
   // ---- starting: the program is loaded while the gate waits for a gesture
   function load() {
     show.program = null;
-    show.loading = createIntro({ page, noInitialRun: true, print: () => {}, printErr: (t) => console.warn(t) });
-    show.loading.then((module) => { show.program = module; });
+    if (typeof createIntro !== 'function') {
+      show.loading = Promise.reject(new Error('intro.js is missing'));
+    } else {
+      show.loading = createIntro({ page, noInitialRun: true, print: () => {}, printErr: (t) => console.warn(t),
+                                   onAbort: (what) => fail(loadFailure(what)) });
+    }
+    show.loading.then((module) => { show.program = module; }, (error) => fail(loadFailure(error)));
     return show.loading;
   }
   function begin(module, gestureTime) {
@@ -387,6 +440,7 @@
     start(performance.now());
   });
 
+  const shorten = (list) => list.length > 80 ? `${list.slice(0, 60)}… (${list.length} characters)` : list;
   // A key script in the address: LIST as the recorder's --keys.
   function scriptedKeys() {
     const list = query.get('keys');
@@ -403,12 +457,16 @@
   }
 
   fit();
+  if (!window.WebAssembly) {
+    fail('This intro needs WebAssembly, which this browser does not offer.');
+    return;
+  }
   if (virtual) {
     gate.hidden = true;
     const script = scriptedKeys();
     if (!script) {
       intro.error = 'keys wants comma-separated whole numbers from 0 to 2147483647';
-      statusLine.textContent = `?keys=${query.get('keys')}: ${intro.error}`;
+      statusLine.textContent = `?keys=${shorten(query.get('keys'))}: ${intro.error}`;
       return;
     }
     const limit = scriptLimit();
