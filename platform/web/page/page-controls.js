@@ -68,7 +68,7 @@
     }
     gate.replaceChildren(...nodes);
   }
-  fillGate();
+  if (intro.error === undefined) fillGate();  // a failure already said on the black screen stays
   if (reducedMotion) {
     // Nothing but a choice starts the show: a stray key or click is not taken as one.
     for (const type of ['keydown', 'pointerdown']) {
