@@ -14,6 +14,7 @@
   const gate = $('gate'), controls = $('controls'), stage = $('stage');
   controls.hidden = false;  // controls only where the script runs
   if (!document.fullscreenEnabled) $('fullscreen').hidden = true;  // a browser that cannot
+  if (!window.AudioContext) controls.querySelector('.sound-controls').hidden = true;  // nor play sound
   dispatchEvent(new Event('resize'));  // the picture's room is smaller by them
   // Clicks, taps and keys meant for the controls are not the show's.
   controls.addEventListener('pointerdown', (event) => event.stopPropagation());
@@ -207,9 +208,11 @@
       }
     });
     const width = screen.width * sx / ratio, height = screen.height * sy / ratio;
-    // Whole device pixels from the stage's corner, so every dot lands on the same number of them.
-    const left = Math.floor((stage.clientWidth * ratio - screen.width * sx) / 2) / ratio;
-    const top = Math.floor((stage.clientHeight * ratio - screen.height * sy) / 2) / ratio;
+    // Centred on whole device pixels of the window, so every dot covers the same number of them.
+    const corner = stage.getBoundingClientRect();
+    const x0 = corner.left * ratio, y0 = corner.top * ratio;
+    const left = (Math.round(x0 + (stage.clientWidth * ratio - screen.width * sx) / 2) - x0) / ratio;
+    const top = (Math.round(y0 + (stage.clientHeight * ratio - screen.height * sy) / 2) - y0) / ratio;
     Object.assign(screen.style, { width: `${width}px`, height: `${height}px`, left: `${left}px`, top: `${top}px` });
     layer.textContent = lines.map((row) => row.padEnd(columns)).join('\n');
     layer.style.transform = 'none';
