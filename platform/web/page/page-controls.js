@@ -16,8 +16,10 @@
   if (!document.fullscreenEnabled) $('fullscreen').hidden = true;  // a browser that cannot
   if (!window.AudioContext) controls.querySelector('.sound-controls').hidden = true;  // nor play sound
   dispatchEvent(new Event('resize'));  // the picture's room is smaller by them
-  // Clicks, taps and keys meant for the controls are not the show's.
-  controls.addEventListener('pointerdown', (event) => event.stopPropagation());
+  // Clicks, taps and keys meant for the controls are not the show's, nor
+  // clicks on the words around it (a link, a selection).
+  for (const around of [controls, $('masthead'), $('about')])
+    around.addEventListener('pointerdown', (event) => event.stopPropagation());
   controls.addEventListener('keydown', (event) => {
     const control = event.target.closest('button, input');
     if (!control) return;
@@ -33,7 +35,6 @@
   function line(className, text) {
     const element = document.createElement('p');
     element.className = className;
-    element.style.margin = '0';
     element.textContent = text;
     return element;
   }
