@@ -9,12 +9,12 @@
 using hsc_chip_write = void (*)(uint8_t reg, uint8_t value);
 
 struct hsc_channel {
-  int16_t instrument;      // -1 before the first load
-  uint16_t frequency;      // F-number bits 0-9, block bits 10-12, key-on bit 13
-  uint8_t fine_tune;       // 0-15, added to the low byte at every frequency write
-  uint8_t carrier_level;   // level bytes in the module's coding
+  int16_t instrument;     // -1 before the first load
+  uint16_t frequency;     // F-number bits 0-9, block bits 10-12, key-on bit 13
+  uint8_t fine_tune;      // 0-15, added to the low byte at every frequency write
+  uint8_t carrier_level;  // level bytes in the module's coding
   uint8_t modulator_level;
-  bool frequency_due;      // the chip's frequency registers are out of date
+  bool frequency_due;  // the chip's frequency registers are out of date
   bool carrier_level_due;
   bool modulator_level_due;
 };
@@ -27,7 +27,7 @@ struct hsc_playback {
   uint8_t speed;         // ticks per row, 1-16
   uint8_t tick_counter;  // ticks left until the next row
   bool fade_on;
-  uint8_t fade_level;    // 0-63
+  uint8_t fade_level;  // 0-63
   hsc_channel channels[hsc_channels];
 };
 
@@ -46,8 +46,12 @@ void hsc_fade(hsc_playback& playback);
 void hsc_silence(hsc_chip_write write);
 
 // The chip's operator offsets for a channel's two operators.
-inline uint8_t hsc_modulator_offset(int channel) { return uint8_t(channel % 3 + 8 * (channel / 3)); }
-inline uint8_t hsc_carrier_offset(int channel) { return uint8_t(hsc_modulator_offset(channel) + 3); }
+inline uint8_t hsc_modulator_offset(int channel) {
+  return static_cast<uint8_t>(channel % 3 + 8 * (channel / 3));
+}
+inline uint8_t hsc_carrier_offset(int channel) {
+  return static_cast<uint8_t>(hsc_modulator_offset(channel) + 3);
+}
 
 // The value for an operator's level register: key-scale level 1 and 3 exchanged,
 // total level lowered by the fade.

@@ -15,9 +15,9 @@ show_packages=(
   ffmpeg
 )
 # The tests and benchmarks, the sanitizer and fuzz builds, the desktop checks
-# under Xvfb, and the tools that check the Debian package.
+# under Xvfb, the tools that check the Debian package, and the formatter.
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
   dpkg-dev lintian desktop-file-utils appstream man-db
 )

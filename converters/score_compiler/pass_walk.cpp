@@ -29,14 +29,17 @@ struct walker {
   }
 };
 
-int fine_tune_of(const score& song, int instrument) { return song.instruments[instrument].bytes[11] >> 4; }
+int fine_tune_of(const score& song, int instrument) {
+  return hsc_record_fine_tune_step(song.instruments[instrument].bytes.data());
+}
 
 // Bit 5 of an operator's first register holds the note at its sustain level
 // until it is keyed off; without it the note dies away by itself.
 bool sustains(const score& song, int instrument) {
   const auto& bytes = song.instruments[instrument].bytes;
-  bool additive = (bytes[8] & 0x01) != 0;
-  return (bytes[0] & 0x20) != 0 || (additive && (bytes[1] & 0x20) != 0);
+  bool additive = hsc_record_additive(bytes.data());
+  return (bytes[hsc_record_carrier_character] & 0x20) != 0 ||
+         (additive && (bytes[hsc_record_modulator_character] & 0x20) != 0);
 }
 
 bool blank(const score& song, int instrument) {
@@ -83,7 +86,7 @@ void play_note(walker& w, int channel, int note, int line) {
 // Returns true when the event breaks the pattern.
 bool play_event(walker& w, int channel, const score_event& event, int line) {
   channel_state& state = w.channels[channel];
-  if (event.note == instrument_change_note) {
+  if (event.note == hsc_instrument_note) {
     int instrument = event.effect & 0x7F;
     if (instrument != state.instrument) {
       // The change keys the chip off; a fine tune rewrites the frequency in
@@ -94,8 +97,8 @@ bool play_event(walker& w, int channel, const score_event& event, int line) {
     check_written_pitch(w, channel, line);
     return false;
   }
-  if (event.note >= 1 && event.note <= 96) play_note(w, channel, event.note, line);
-  if (event.note == key_off_note) {
+  if (event.note >= 1 && event.note <= hsc_last_note) play_note(w, channel, event.note, line);
+  if (event.note == hsc_key_off_note) {
     state.frequency &= ~key_on_bit;
     state.keyed = false;
   }
@@ -131,8 +134,8 @@ int next_position(const score& song, int position) {
   int next = position + 1;
   if (next >= order_length) return 0;
   int entry = song.order[next].value;
-  if (entry == order_end) return 0;
-  if (entry >= 0x80) return int(hsc_jump_target(uint8_t(entry)));
+  if (entry == hsc_order_end) return 0;
+  if (entry >= 0x80) return static_cast<int>(hsc_jump_target(static_cast<uint8_t>(entry)));
   return next;
 }
 

@@ -55,7 +55,7 @@ bool parse_pitch(const std::string& word, int& note, std::string& problem) {
     problem = "'" + word + "' is below the lowest note, C#0";
     return false;
   }
-  if (note > 96) {
+  if (note > hsc_last_note) {
     problem = "'" + word + "' is above the highest note the format has, C-8";
     return false;
   }
@@ -140,7 +140,7 @@ bool parse_order_word(const std::string& word, uint8_t& value, int& repeat, std:
   problem = "'" + word + "' is not an order entry (write a pattern number, end, end*N or $hh)";
   if (word.size() == 3 && word[0] == '$') return parse_hex_byte(word.substr(1), value);
   if (word == "end" || word.rfind("end*", 0) == 0) {
-    value = order_end;
+    value = hsc_order_end;
     return word == "end" || parse_number(word.substr(4), 1, 51, repeat);
   }
   int pattern = 0;

@@ -32,7 +32,7 @@ void check_order(const score& song, diagnostics& problems) {
     std::string where = "order position " + std::to_string(position);
     if (position < song_positions && entry >= song_patterns)
       problems.add(line, where + " must hold a pattern 0 to " + std::to_string(song_patterns - 1) + ", not " + hex(entry));
-    else if (position >= song_positions && position < order_length - 1 && entry != order_end)
+    else if (position >= song_positions && position < order_length - 1 && entry != hsc_order_end)
       problems.add(line, where + " must hold the end mark (end), not " + hex(entry));
     else if (position == order_length - 1 && entry != song_last_order_entry)
       problems.add(line, where + " must hold " + hex(song_last_order_entry) + ", not " + hex(entry));
@@ -75,11 +75,11 @@ int effect_kind(uint8_t effect) {
 }
 
 void check_event(const score_event& event, int line, bool used[kind_count], diagnostics& problems) {
-  if (event.note == instrument_change_note) {
+  if (event.note == hsc_instrument_note) {
     used[instrument_change] = true;
     return;
   }
-  if (event.note == key_off_note) used[key_off] = true;
+  if (event.note == hsc_key_off_note) used[key_off] = true;
   else if (event.note > song_highest_note)
     problems.add(line, "note " + std::to_string(event.note) + " is above the song's highest note, " +
                            std::to_string(song_highest_note) + " (C#7)");

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+
+#include "music/hsc_engine.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -168,5 +170,45 @@ TEST(ScoreCompiler, RefusesAHeldNoteStillSoundingWhenThePassLoops) {
       EXPECT_NE(result.errors.find(complaint), std::string::npos) << result.errors;
     }
   }
+}
+
+// Each field of a score's instrument reaches the chip register it names when
+// the player loads the compiled module: the compiler and the player agree on
+// where every field lies in the record. Instrument 0 is loaded on channel 0
+// (modulator operator 0, carrier operator 3) when play starts.
+uint8_t chip_registers[256];
+void note_write(uint8_t reg, uint8_t value) { chip_registers[reg] = value; }
+
+TEST(ScoreCompiler, EveryInstrumentFieldReachesItsChipRegister) {
+  std::string score = read_file(SONG_SCORE);
+  score = replace_first(score, R"(\n  modulator  mult=1  level=22 [^\n]*)",
+                        "\n  modulator mult=3 level=22 ksl=1 attack=12 decay=5 sustain=6 release=7 wave=2 "
+                        "hold=on vibrato=on");
+  score = replace_first(score, R"(\n  carrier    mult=1  level=4  attack=15 decay=3 [^\n]*)",
+                        "\n  carrier mult=9 level=4 ksl=1 attack=13 decay=3 sustain=4 release=8 wave=1 "
+                        "hold=on tremolo=on ksr=on");
+  fs::path work = fs::path(SONG_TEST_WORK) / "fields";
+  run_result result = compile(score, work);
+  ASSERT_EQ(result.status, 0) << result.errors;
+  std::string module = read_file(work / "out.hsc");
+  hsc_playback playback;
+  hsc_start(playback, reinterpret_cast<const uint8_t*>(module.data()), note_write);
+  // The levels go to the chip at the next tick, after the first row's effects:
+  // here, as the player would write them.
+  chip_registers[0x40] = playback.channels[0].modulator_level;  // an FM modulator's goes as stored
+  chip_registers[0x43] = hsc_faded_level(playback.channels[0].carrier_level, 0);
+  struct {
+    uint8_t reg, value;
+    const char* field;
+  } expected[] = {
+      {0x20, 0x63, "modulator vibrato, hold, mult"},  {0x23, 0xB9, "carrier tremolo, hold, ksr, mult"},
+      {0x40, 0x56, "modulator ksl, level"},           {0x43, 0x44, "carrier ksl, level"},
+      {0x60, 0xC5, "modulator attack, decay"},        {0x63, 0xD3, "carrier attack, decay"},
+      {0x80, 0x67, "modulator sustain, release"},     {0x83, 0x48, "carrier sustain, release"},
+      {0xC0, 0x0A, "feedback, connection"},           {0xE0, 0x02, "modulator wave"},
+      {0xE3, 0x01, "carrier wave"},
+  };
+  for (const auto& e : expected)
+    EXPECT_EQ(chip_registers[e.reg], e.value) << e.field << " (register " << std::hex << int(e.reg) << ")";
 }
 }  // namespace

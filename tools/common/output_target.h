@@ -10,7 +10,6 @@
 // - "-" is standard output, written straight into; what the program prints
 //   to standard output from then on goes to standard error;
 // - a directory is refused.
-#include <sys/types.h>
 
 #include <string>
 #include <vector>

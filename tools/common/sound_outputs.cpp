@@ -1,8 +1,6 @@
 #include "tools/common/sound_outputs.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_recording.h"

@@ -1,7 +1,6 @@
 #include "tools/intro_record/cleanup.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

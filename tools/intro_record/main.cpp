@@ -1,8 +1,6 @@
 // Runs the show on the headless machine: scripted keys, virtual time, and
 // what it showed written out as it goes.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "intro/intro.h"
 #include "intro/phase_lengths.h"

@@ -1,7 +1,6 @@
 #include "tools/intro_record/snapshots.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 

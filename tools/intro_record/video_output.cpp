@@ -1,12 +1,5 @@
 #include "tools/intro_record/video_output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
 #include "tools/common/command_line.h"
@@ -98,7 +91,7 @@ void send_held_frame() {
 void take_frame(const uint8_t* memory, const uint8_t* colours, bool last) {
   ++video.frames_seen;
   convert(memory, colours, video.next);
-  long long sound_end = sound_samples_before_frame(video.frames_seen, video_sound_rate);
+  long long sound_end = sound_samples_before_frame(video.frames_seen, headless_sound_rate);
   if (last)
     video.sound.finish(sound_end, video.samples);
   else

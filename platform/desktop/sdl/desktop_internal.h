@@ -19,6 +19,8 @@ void display_refresh_if_due(int64_t now_ns);
 
 // keys.cpp: takes in window and keyboard events and requests to stop.
 void pump_events();
+bool key_press_or_stop_waiting();
+uint16_t take_key_press();  // 0 when only a request to stop waits
 
 // signals.cpp: SIGINT and SIGTERM, noted by the handler and handled here later.
 void catch_stop_signals();

@@ -9,7 +9,6 @@
 
 #include "platform/desktop/rules/key_codes.h"
 #include "platform/desktop/sdl/desktop_internal.h"
-#include "platform/keyboard.h"
 
 namespace {
 // The PC's buffer holds 15 key presses; later ones are dropped until it has room.
@@ -91,15 +90,8 @@ void pump_events() {
   state.last_pump_ns = now;
   take_window_events();
   while (int number = take_stop_signal()) request_stop(number);
-  display_refresh_if_due(now);
 }
 
-bool bios_key_waiting() {
-  pump_events();
-  return state.stop_requests > 0 || !buffer_empty();
-}
+bool key_press_or_stop_waiting() { return state.stop_requests > 0 || !buffer_empty(); }
 
-uint16_t bios_read_key() {
-  while (!bios_key_waiting()) SDL_Delay(1);
-  return buffer_empty() ? 0 : buffer_take();
-}
+uint16_t take_key_press() { return buffer_empty() ? 0 : buffer_take(); }
