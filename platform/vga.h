@@ -25,10 +25,6 @@ inline constexpr long vga_refresh_denominator = 25175000;  // as an exact fracti
 // The graphics memory that the display shows, one colour index per pixel.
 extern uint8_t vga_memory[vga_memory_size];
 
-// The text mode's screen: 80 columns of 25 rows.
-inline constexpr int vga_text_columns = 80;
-inline constexpr int vga_text_rows = 25;
-
 // BIOS interrupt 0x10, function 0: 0x13 is 320x200 in 256 colours, 3 the text mode.
 void bios_set_video_mode(int mode);
 
