@@ -28,7 +28,9 @@
   });
 
   // ---- the start screen
-  const touch = matchMedia('(hover: none) and (pointer: coarse)').matches;
+  // A touch screen alone, or one beside a mouse or touchpad.
+  const touchOnly = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+  const touchToo = !touchOnly && (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches);
   const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
   const calm = { chosen: false, active: false, shown: null };
 
@@ -55,8 +57,9 @@
   }
   function fillGate() {
     const start = reducedMotion ? 'Choose how to start the intro'
-      : touch ? 'Tap to start the intro' : 'Click or press a key to start the intro';
-    const end = touch ? 'A tap ends it.' : 'Any key or click ends it.';
+      : touchOnly ? 'Tap to start the intro'
+        : touchToo ? 'Click, tap or press a key to start the intro' : 'Click or press a key to start the intro';
+    const end = touchOnly ? 'A tap ends it.' : touchToo ? 'Any key, click or tap ends it.' : 'Any key or click ends it.';
     const sound = window.AudioContext ? ' It plays with sound.' : '';
     const nodes = [line('start', start), line('hint', end + sound),
       line('warning', 'Photosensitivity warning: it opens with two seconds of flickering black-and-white static.')];
