@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/common/output_file.h"
-#include "tools/common/png_writer.h"
 #include "converters/common/text_file.h"
 #include "converters/page_maker/page_template.h"
 #include "converters/page_maker/text_mode_font.h"
+#include "tools/common/output_file.h"
+#include "tools/common/png_writer.h"
 
 namespace {
 int fail(const std::string& message) {
@@ -26,14 +26,15 @@ int make_font_sheet(const std::string& font_path, const std::string& out) {
   uint8_t palette[256 * 3] = {};
   palette[3] = palette[4] = palette[5] = 0xaa;  // the text mode's light grey on black
   output_file file;
-  png_picture picture{text_sheet_columns * text_cell_width, 256 / text_sheet_columns * font.height, palette,
-                      sheet.data(), false};
+  png_picture picture{text_sheet_columns * text_cell_width, 256 / text_sheet_columns * font.height,
+                      palette, sheet.data(), false};
   if (!file.open(out) || !write_png(file.stream(), picture) || !file.commit())
     return fail(file.problem().empty() ? "cannot write " + out : file.problem());
   return 0;
 }
 
-int make_page(const std::string& template_path, const std::string& out, int count, char** settings) {
+int make_page(const std::string& template_path, const std::string& out, int count,
+              char** settings) {
   page_values values = closing_line_values();
   for (int i = 0; i < count; ++i) {
     std::string setting = settings[i];
@@ -43,7 +44,8 @@ int make_page(const std::string& template_path, const std::string& out, int coun
   }
   std::string page, filled, error;
   if (!read_text_file(template_path, page, error)) return fail(error);
-  if (!fill_page_template(page, values, filled, error)) return fail(base_name(template_path) + ": " + error);
+  if (!fill_page_template(page, values, filled, error))
+    return fail(base_name(template_path) + ": " + error);
   if (!write_text_file(out, filled, error)) return fail(error);
   return 0;
 }
@@ -53,5 +55,7 @@ int main(int argc, char** argv) {
   std::string job = argc > 1 ? argv[1] : "";
   if (job == "font" && argc == 4) return make_font_sheet(argv[2], argv[3]);
   if (job == "page" && argc >= 4) return make_page(argv[2], argv[3], argc - 4, argv + 4);
-  return fail("usage: page-maker font FONT.psf[.gz] OUT.png | page-maker page TEMPLATE OUT [NAME=VALUE]...");
+  return fail(
+      "usage: page-maker font FONT.psf[.gz] OUT.png | page-maker page TEMPLATE OUT "
+      "[NAME=VALUE]...");
 }

@@ -36,7 +36,8 @@ bool fill_page_template(const std::string& page, const page_values& values, std:
     if (open == std::string::npos) break;
     size_t close = page.find('@', open + 1);
     std::string name = close == std::string::npos ? "" : page.substr(open + 1, close - open - 1);
-    bool is_name = !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string::npos;
+    bool is_name =
+        !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string::npos;
     if (!is_name) {  // an @ of the text itself, such as in an address
       filled += page.substr(at, open + 1 - at);
       at = open + 1;

@@ -14,14 +14,17 @@ bool read_maybe_gzipped(const std::string& path, std::vector<uint8_t>& bytes, st
   }
   uint8_t chunk[16384];
   int got = 0;
-  while ((got = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  while ((got = gzread(file, chunk, sizeof chunk)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
   bool ok = got == 0;
   gzclose(file);
   if (!ok) error = "cannot read " + path + ": not a readable (gzip) file";
   return ok;
 }
 
-uint32_t little32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t little32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 struct psf_layout {
   size_t glyphs_at = 0, count = 0, bytes_each = 0, table_at = 0;
@@ -34,8 +37,14 @@ bool read_layout(const std::vector<uint8_t>& bytes, psf_layout& psf) {
     psf = {4, bytes[2] & 1 ? 512u : 256u, bytes[3], 0, 8, bytes[3], (bytes[2] & 6) != 0, true};
   } else if (bytes.size() >= 32 && little32(bytes.data()) == 0x864ab572) {
     const uint8_t* h = bytes.data();
-    psf = {little32(h + 8), little32(h + 16), little32(h + 20), 0, static_cast<int>(little32(h + 28)),
-           static_cast<int>(little32(h + 24)), (little32(h + 12) & 1) != 0, false};
+    psf = {little32(h + 8),
+           little32(h + 16),
+           little32(h + 20),
+           0,
+           static_cast<int>(little32(h + 28)),
+           static_cast<int>(little32(h + 24)),
+           (little32(h + 12) & 1) != 0,
+           false};
   } else {
     return false;
   }
@@ -44,7 +53,8 @@ bool read_layout(const std::vector<uint8_t>& bytes, psf_layout& psf) {
 }
 
 // The first code point of each glyph's entry in the Unicode table (-1: none).
-bool first_code_points(const std::vector<uint8_t>& bytes, const psf_layout& psf, std::vector<long>& first) {
+bool first_code_points(const std::vector<uint8_t>& bytes, const psf_layout& psf,
+                       std::vector<long>& first) {
   first.assign(psf.count, -1);
   size_t at = psf.table_at;
   for (size_t g = 0; g < psf.count; ++g) {
@@ -57,11 +67,21 @@ bool first_code_points(const std::vector<uint8_t>& bytes, const psf_layout& psf,
         code = bytes[at] | bytes[at + 1] << 8;
         at += 2;
         if (code == 0xffff) break;
-        if (code == 0xfffe) { in_sequence = true; continue; }
+        if (code == 0xfffe) {
+          in_sequence = true;
+          continue;
+        }
       } else {
         uint8_t lead = bytes[at];
-        if (lead == 0xff) { ++at; break; }
-        if (lead == 0xfe) { ++at; in_sequence = true; continue; }
+        if (lead == 0xff) {
+          ++at;
+          break;
+        }
+        if (lead == 0xfe) {
+          ++at;
+          in_sequence = true;
+          continue;
+        }
         int more = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
         code = more ? lead & (0x3f >> more) : lead;
         if (at + more >= bytes.size()) return false;
@@ -84,21 +104,26 @@ bool read_text_mode_font(const std::string& path, text_mode_font& font, std::str
     return false;
   };
   if (!read_layout(bytes, psf)) return fault("not a PSF console font");
-  if (psf.width != 8) return fault("glyphs are " + std::to_string(psf.width) + " dots wide; the text mode's are 8");
+  if (psf.width != 8)
+    return fault("glyphs are " + std::to_string(psf.width) + " dots wide; the text mode's are 8");
   if (psf.height < 8 || psf.height > 32 || psf.bytes_each != static_cast<size_t>(psf.height))
     return fault("glyphs of " + std::to_string(psf.height) + " rows; wanted 8 to 32");
-  if (psf.count < 256) return fault("only " + std::to_string(psf.count) + " glyphs; the text mode has 256");
+  if (psf.count < 256)
+    return fault("only " + std::to_string(psf.count) + " glyphs; the text mode has 256");
   if (psf.table_at > bytes.size()) return fault("the file ends inside its glyphs");
   if (psf.has_table) {
     std::vector<long> first;
-    if (!first_code_points(bytes, psf, first)) return fault("the file ends inside its Unicode table");
+    if (!first_code_points(bytes, psf, first))
+      return fault("the file ends inside its Unicode table");
     for (long code = 0x20; code < 0x7f; ++code)
       if (first[code] != code)
-        return fault("glyph " + std::to_string(code) + " is not '" + std::string(1, static_cast<char>(code)) +
+        return fault("glyph " + std::to_string(code) + " is not '" +
+                     std::string(1, static_cast<char>(code)) +
                      "': not a font in the PC's own order");
   }
   font.height = psf.height;
-  font.glyphs.assign(bytes.begin() + psf.glyphs_at, bytes.begin() + psf.glyphs_at + 256 * psf.bytes_each);
+  font.glyphs.assign(bytes.begin() + psf.glyphs_at,
+                     bytes.begin() + psf.glyphs_at + 256 * psf.bytes_each);
   return true;
 }
 

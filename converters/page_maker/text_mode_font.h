@@ -13,8 +13,8 @@ inline constexpr int text_cell_width = 9;
 inline constexpr int text_sheet_columns = 16;  // cells a row of the sheet; 16 rows of them
 
 struct text_mode_font {
-  int height = 0;                 // rows of a glyph
-  std::vector<uint8_t> glyphs;    // 256 glyphs, `height` bytes each, leftmost dot in bit 7
+  int height = 0;               // rows of a glyph
+  std::vector<uint8_t> glyphs;  // 256 glyphs, `height` bytes each, leftmost dot in bit 7
 };
 
 // Reads a PSF 1 or 2 font of 8-dot glyphs, 8 to 32 rows high, with at least
