@@ -163,7 +163,10 @@
       let rest = row.trimEnd();
       if (!rest) { out.push(''); continue; }
       while (rest.length > columns) {
-        let cut = rest.lastIndexOf(' ', columns);
+        // Two blanks part a line from the value after it (the number, the
+        // address): a break goes there first, so the value stays whole.
+        let cut = rest.lastIndexOf('  ', columns);
+        if (cut < columns / 3) cut = rest.lastIndexOf(' ', columns);
         if (cut <= 0) cut = columns;
         out.push(rest.slice(0, cut).trimEnd());
         rest = rest.slice(cut).trimStart();
@@ -181,7 +184,7 @@
       const sy = Math.min(Math.round(sx * pixelAspect), Math.floor(height / (rows.length * cellHeight)));
       if (sy >= sx) return { lines: rows, columns, sx, sy };
     }
-    const fit = Math.max(20, Math.floor(width / (legible * cellWidth)));
+    const fit = Math.max(20, Math.floor(width / (legible * cellWidth)) - 1);  // a column's margin around them
     const lines = wrapped(rows, fit);
     const sx = legible;
     const tall = Math.round(sx * pixelAspect);
