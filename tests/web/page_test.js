@@ -202,6 +202,8 @@ withPage(webDir, async (browser, address) => {
       assert.ok(box[2] / screen.columns >= 8, `columns of ${(box[2] / screen.columns).toFixed(1)} px`);
       const words = (text) => text.split(/\s+/).filter(Boolean);
       assert.deepStrictEqual(words(screen.lines.join(' ')), words(lines.join(' ')), 'every word of the lines, in order');
+      const number = lines[0].split('  ').at(-1);
+      assert.ok(screen.lines.some((row) => row.includes(number)), `the number ${number} on one row: ${screen.lines.join('|')}`);
       assert.ok(screen.scale.every(whole), `whole scales: ${screen.scale}`);
       await portrait.close();
     }],
