@@ -1,5 +1,7 @@
 #include "converters/score_compiler/pass_walk.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -13,6 +15,13 @@ struct channel_state {
   int frequency = 0;  // the player's frequency word; 0 before the first note
   bool keyed = false;  // whether the chip's channel is keyed on
   int note_line = 0;   // the score line of the note that keyed it
+  // What the chip hears of the channel besides its note: the level bytes, and
+  // the score line that last set each of the three (0: the player's start).
+  int carrier_level = 0;
+  int modulator_level = 0;
+  int instrument_line = 0;
+  int carrier_line = 0;
+  int modulator_line = 0;
 };
 
 struct walker {
@@ -20,6 +29,7 @@ struct walker {
   diagnostics& problems;
   pass_summary& pass;
   channel_state channels[channel_count];
+  channel_state heard_at_start[channel_count];  // after the pass's first row
   int speed = start_speed;
   bool failed = false;
 
@@ -33,19 +43,41 @@ int fine_tune_of(const score& song, int instrument) {
   return hsc_record_fine_tune_step(song.instruments[instrument].bytes.data());
 }
 
+bool additive(const score& song, int instrument) { return hsc_record_additive(song.instruments[instrument].bytes.data()); }
+
 // Bit 5 of an operator's first register holds the note at its sustain level
 // until it is keyed off; without it the note dies away by itself.
 bool sustains(const score& song, int instrument) {
   const auto& bytes = song.instruments[instrument].bytes;
-  bool additive = hsc_record_additive(bytes.data());
   return (bytes[hsc_record_carrier_character] & 0x20) != 0 ||
-         (additive && (bytes[hsc_record_modulator_character] & 0x20) != 0);
+         (additive(song, instrument) && (bytes[hsc_record_modulator_character] & 0x20) != 0);
 }
 
 bool blank(const score& song, int instrument) {
   for (uint8_t byte : song.instruments[instrument].bytes)
     if (byte != 0) return false;
   return true;
+}
+
+void load_instrument(const score& song, channel_state& state, int instrument, int line) {
+  state.instrument = instrument;
+  state.carrier_level = song.instruments[instrument].bytes[hsc_record_carrier_level];
+  state.modulator_level = song.instruments[instrument].bytes[hsc_record_modulator_level];
+  state.instrument_line = state.carrier_line = state.modulator_line = line;
+}
+
+// What an event does to the channel's instrument and levels, as the player
+// does it: a change to the instrument already held changes nothing.
+void set_instrument_and_levels(const score& song, channel_state& state, const score_event& event, int line) {
+  if (event.note == hsc_instrument_note) {
+    if ((event.effect & 0x7F) != state.instrument) load_instrument(song, state, event.effect & 0x7F, line);
+    return;
+  }
+  int effect = event.effect, level = 4 * (effect & 0x0F);
+  bool carrier = (effect >= 0xA0 && effect <= 0xAF) || (effect >= 0xC0 && effect <= 0xCF);
+  bool modulator = (effect >= 0xB0 && effect <= 0xBF) || (effect >= 0xC0 && effect <= 0xCF && additive(song, state.instrument));
+  if (carrier) state.carrier_level = level, state.carrier_line = line;
+  if (modulator) state.modulator_level = level, state.modulator_line = line;
 }
 
 // The player adds slides and the fine tune to the F-number's low byte alone,
@@ -91,12 +123,13 @@ bool play_event(walker& w, int channel, const score_event& event, int line) {
     if (instrument != state.instrument) {
       // The change keys the chip off; a fine tune rewrites the frequency in
       // the same tick, which strikes a held note again.
-      state.instrument = instrument;
       state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & key_on_bit) != 0;
     }
+    set_instrument_and_levels(w.song, state, event, line);
     check_written_pitch(w, channel, line);
     return false;
   }
+  set_instrument_and_levels(w.song, state, event, line);
   if (event.note >= 1 && event.note <= hsc_last_note) play_note(w, channel, event.note, line);
   if (event.note == hsc_key_off_note) {
     state.frequency &= ~key_on_bit;
@@ -152,6 +185,37 @@ void check_released_at_loop(walker& w) {
   }
 }
 
+void complain_at_loop(walker& w, int channel, const std::string& field, const std::string& looped,
+                      const std::string& started, int line) {
+  w.complain(line, "channel " + std::to_string(channel) + ": " + field + " is " + looped +
+                       " when the second pass begins but " + started +
+                       " when the song begins: the pass leaves it so here; set it again before the loop");
+}
+
+// Nothing is reset when play comes back to position 0 either, so the second
+// pass begins with the instruments and levels the first left behind. Its
+// first row is played on them, and what the chip then hears must be what it
+// heard after the first row of the song.
+void check_state_at_loop(walker& w) {
+  int pattern = w.song.order[0].value;
+  for (int channel = 0; channel < channel_count; ++channel) {
+    channel_state looped = w.channels[channel];
+    set_instrument_and_levels(w.song, looped, w.song.patterns[pattern].rows[0][channel], row_line(w.song, pattern, 0));
+    const channel_state& started = w.heard_at_start[channel];
+    if (looped.instrument != started.instrument) {
+      complain_at_loop(w, channel, "the instrument", std::to_string(looped.instrument), std::to_string(started.instrument),
+                       looped.instrument_line);
+      continue;
+    }
+    if (looped.carrier_level != started.carrier_level)
+      complain_at_loop(w, channel, "the carrier's level", hex_byte(looped.carrier_level), hex_byte(started.carrier_level),
+                       looped.carrier_line);
+    if (looped.modulator_level != started.modulator_level)
+      complain_at_loop(w, channel, "the modulator's level", hex_byte(looped.modulator_level), hex_byte(started.modulator_level),
+                       looped.modulator_line);
+  }
+}
+
 bool visit_position(walker& w, int position) {
   int pattern = w.song.order[position].value;
   if (pattern >= 0x80 || !w.song.patterns[pattern].defined) {
@@ -162,7 +226,9 @@ bool visit_position(walker& w, int position) {
   position_visit visit{position, pattern, w.pass.ticks, 0};
   for (int row = 0; row < pattern_rows; ++row) {
     ++visit.rows;
-    if (play_row(w, pattern, row)) break;
+    bool breaks = play_row(w, pattern, row);
+    if (w.pass.rows == 1) std::copy(std::begin(w.channels), std::end(w.channels), std::begin(w.heard_at_start));
+    if (breaks) break;
   }
   w.pass.visits.push_back(visit);
   return true;
@@ -172,8 +238,8 @@ bool visit_position(walker& w, int position) {
 bool walk_pass(const score& song, pass_summary& pass, diagnostics& problems) {
   pass = {};
   if (song.order.size() != order_length) return false;
-  walker w{song, problems, pass, {}};
-  for (int channel = 0; channel < channel_count; ++channel) w.channels[channel].instrument = channel;
+  walker w{song, problems, pass, {}, {}};
+  for (int channel = 0; channel < channel_count; ++channel) load_instrument(song, w.channels[channel], channel, 0);
   int position = 0;
   do {
     if (!visit_position(w, position)) return false;
@@ -184,6 +250,8 @@ bool walk_pass(const score& song, pass_summary& pass, diagnostics& problems) {
     position = next_position(song, position);
   } while (position != 0);
   pass.speed_at_loop = w.speed;
+  pass.played_through = true;
   check_released_at_loop(w);
+  check_state_at_loop(w);
   return !w.failed;
 }

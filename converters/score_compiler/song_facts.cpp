@@ -1,15 +1,8 @@
 #include "converters/score_compiler/song_facts.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
-std::string hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
-
 void check_patterns(const score& song, const std::vector<uint8_t>& module, diagnostics& problems) {
   int count = 0;
   int first_extra_line = 0;
@@ -31,11 +24,11 @@ void check_order(const score& song, diagnostics& problems) {
     int line = song.order[position].line;
     std::string where = "order position " + std::to_string(position);
     if (position < song_positions && entry >= song_patterns)
-      problems.add(line, where + " must hold a pattern 0 to " + std::to_string(song_patterns - 1) + ", not " + hex(entry));
+      problems.add(line, where + " must hold a pattern 0 to " + std::to_string(song_patterns - 1) + ", not " + hex_byte(entry));
     else if (position >= song_positions && position < order_length - 1 && entry != hsc_order_end)
-      problems.add(line, where + " must hold the end mark (end), not " + hex(entry));
+      problems.add(line, where + " must hold the end mark (end), not " + hex_byte(entry));
     else if (position == order_length - 1 && entry != song_last_order_entry)
-      problems.add(line, where + " must hold " + hex(song_last_order_entry) + ", not " + hex(entry));
+      problems.add(line, where + " must hold " + hex_byte(song_last_order_entry) + ", not " + hex_byte(entry));
   }
 }
 
@@ -86,7 +79,7 @@ void check_event(const score_event& event, int line, bool used[kind_count], diag
   if (event.effect == 0) return;
   int kind = effect_kind(event.effect);
   if (kind < 0)
-    problems.add(line, "effect " + hex(event.effect) + " is not one the song uses (BRK, Unn, Dnn, Mnn, Vnn, S02, S04)");
+    problems.add(line, "effect " + hex_byte(event.effect) + " is not one the song uses (BRK, Unn, Dnn, Mnn, Vnn, S02, S04)");
   else
     used[kind] = true;
 }

@@ -85,7 +85,7 @@ const bad_score bad_scores[] = {
      "the song must have 11 patterns (0 to 10); the score has 12", true},
     {"carrier_level_effect", [](const std::string& s) { return replace_first(s, R"(V\d\d)", "C08"); },
      "effect 0xA2 is not one the song uses", true},
-    {"raw_speed_effect", [](const std::string& s) { return replace_first(s, R"(V\d\d)", "$$05"); },
+    {"raw_speed_effect", [](const std::string& s) { return replace_first(s, R"((\n01  \S+ )\.\.\.)", "$1$$05"); },
      "effect 0x05 is not one the song uses", true},
     {"no_pattern_break", [](const std::string& s) { return replace_all(s, "BRK", "..."); },
      "one pass of the song must be 1952 rows and 3954 ticks; the score plays 2048 rows", true},
@@ -169,6 +169,41 @@ TEST(ScoreCompiler, RefusesAHeldNoteStillSoundingWhenThePassLoops) {
     if (c.refused) {
       EXPECT_NE(result.errors.find(complaint), std::string::npos) << result.errors;
     }
+  }
+}
+
+// Nothing is reset when the song loops, so the second pass begins with the
+// instruments and levels the first left behind; the ending sets back what the
+// start of the song set. Undoing one of those settings is refused, naming the
+// channel, the field and the line that left it so.
+TEST(ScoreCompiler, RefusesASecondPassThatWouldBeginOtherwise) {
+  const std::string song = read_file(SONG_SCORE);
+  const std::string ending_row = R"((pattern 9 [\s\S]*?\n)";
+  struct {
+    const char* name;
+    std::string score;
+    const char* complaint;
+    const char* set_on_the_line;
+  } cases[] = {
+      {"arpeggio_left_on_the_bell", replace_first(song, ending_row + R"(63  (?:\S+ \S+ +){5})I05 \.\.\.)", "$1--- ..."),
+       "channel 5: the instrument is 10 when the second pass begins but 5 when the song begins", "I10"},
+      {"arpeggio_left_louder",
+       replace_first(replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){5})I10 \.\.\.)", "$1--- ..."),
+                     ending_row + R"(63  (?:\S+ \S+ +){5})I05 \.\.\.)", "$1--- ..."),
+       "channel 5: the carrier's level is 0x08 when the second pass begins but 0x0E when the song begins", "V08"},
+      {"lead_left_louder", replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){1})--- V04)", "$1--- ..."),
+       "channel 1: the carrier's level is 0x00 when the second pass begins but 0x04 when the song begins", "V00"},
+  };
+  for (const auto& c : cases) {
+    run_result result = compile(c.score, fs::path(SONG_TEST_WORK) / "second_pass" / c.name);
+    EXPECT_EQ(result.status, 1) << c.name;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(result.errors, found, std::regex(R"(song\.score:(\d+): )" + std::string(c.complaint))))
+        << c.name << ":\n" << result.errors;
+    std::istringstream lines(c.score);
+    std::string line;
+    for (int n = std::stoi(found[1]); n > 0; --n) std::getline(lines, line);
+    EXPECT_NE(line.find(c.set_on_the_line), std::string::npos) << c.name << ": the line named is " << line;
   }
 }
 

@@ -75,7 +75,7 @@ cmp <(tail -c +45 file.wav) <(tail -c +45 piped.wav) || fail "a piped WAV's samp
 "$recorder" --keys 0,0 --trace - >piped.txt 2>moved.txt || [ $? -eq 1 ]
 cmp file.txt piped.txt || fail "--trace - differs from --trace FILE"
 cmp closing.txt moved.txt || fail "with an output on standard output, the closing lines belong on standard error"
-# /dev/stdout onto a pipe is a link whose target is no name: the kernel opens it.
+# /dev/stdout onto a pipe is written into that descriptor, as "-" is.
 "$renderer" --ticks 40 --opl-log /dev/stdout "$song" | cat >dev-stdout.log
 cmp file.log dev-stdout.log || fail "--opl-log /dev/stdout into a pipe differs from the file"
 # Standard output is a file too: naming it again is naming one file twice.

@@ -115,6 +115,6 @@ video_plan plan_video(video_container container, bool lossless, frame_scale scal
   add_inputs(a, plan.frames, scale);
   add_codecs(a, container, lossless);
   // The display aspect, from which the muxer stores the pixel aspect.
-  add(a, {"-aspect", "4:3", "-f", format_name(container), "-y", "file:" + output});
+  add(a, {"-aspect", "4:3", "-f", format_name(container), "-y", output});
   return plan;
 }
