@@ -68,6 +68,7 @@ function engineOrSkip(name) {
 // A child process that is stopped however the test ends.
 const children = new Set();
 process.on('exit', () => { for (const child of children) child.kill('SIGKILL'); });
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(128 + os.constants.signals[signal]));
 function child(program, args, options) {
   const process_ = spawn(program, args, { stdio: ['ignore', 'ignore', 'pipe'], ...options });
   children.add(process_);

@@ -170,7 +170,10 @@ withBrowser(engine, webDir, async (session, address) => {
         await other.goto(`${address}index.html`);
         await other.waitFor(() => window.intro.ready, 30000);
         await other.press('Space');
-        await other.waitFor(() => window.intro.retraces > 100, 20000);
+        // After the start, when some outputs fill their buffers in a rush.
+        await other.waitFor(() => window.intro.retraces > 200, 20000);
+        const line = await other.evaluate(() => document.getElementById('status').textContent);
+        await other.waitFor(() => window.intro.sound, 5000).catch(() => assert.fail(`no sound: "${line}"`));
         const before = await intro(other);
         await sleep(5000);
         const after = await intro(other);

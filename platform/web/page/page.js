@@ -10,7 +10,7 @@
   const soundLead = 2048;
   const soundDrift = 25;  // ms the sound may lag or lead before the grid follows it
   // How long the show waits at its start for the browser to run the sound output.
-  const soundPatience = 500;  // ms
+  const soundPatience = 1500;  // ms
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
@@ -300,10 +300,11 @@
   // Whether the output runs, or starts to within a moment: one the browser
   // keeps suspended does not hold the show up.
   async function running(context) {
-    const until = performance.now() + soundPatience;
+    const asked = performance.now(), until = asked + soundPatience;
     while (context.state === 'suspended' && performance.now() < until) {
       await Promise.race([context.resume(), new Promise((r) => setTimeout(r, 20))]);
     }
+    intro.timing.soundWait = performance.now() - asked;
     return context.state === 'running';
   }
   function startSound() {
