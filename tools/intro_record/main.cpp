@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
   record_options options;
   if (!parse_record_options(argc, argv, options)) return tool_failed;
   if (!options.export_dir.empty()) {
-    std::string problem;
-    if (export_assets(options.export_dir, problem)) return tool_done;
-    std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
-    return tool_failed;
+    run_outputs_start("intro-record");
+    catch_stop_signals();
+    export_assets(options.export_dir);
+    return tool_done;
   }
   // Two outputs in one file would leave neither whole, and lose what was there.
   std::string repeated = repeated_output(outputs_of(options));
