@@ -111,6 +111,18 @@ for tool in recorder renderer; do
   expect_equal "$tool: the other output" "$(cat mine/trace.txt)" old
 done
 if [ "$(id -u)" = 0 ]; then
+  # A writable file in a folder the user may not write: replacing it needs a
+  # new file there, so it is refused before the run, naming the folder.
+  mkdir -m 755 closed
+  echo old >closed/open.log
+  chmod 666 closed/open.log
+  status=0
+  "${as_user[@]}" "$renderer" --ticks 4 --opl-log closed/open.log "$song" 2>message.txt || status=$?
+  expect_equal "status for a writable file in a closed folder" "$status" 2
+  expect_equal "message for it" "$(cat message.txt)" \
+    "hsc-render: cannot write closed/open.log: cannot make its replacement in closed: Permission denied"
+  expect_equal "the file in the closed folder" "$(echo $(ls -A closed)) $(cat closed/open.log)" "open.log old"
+  rm -r closed
   # In a folder like /tmp a file of another user cannot be replaced, writable or not.
   mkdir -m 1777 shared
   echo old >shared/theirs.txt

@@ -269,7 +269,10 @@ bool output_target_open(output_target& target, const std::string& name, std::str
     target.group = status.st_gid;
   }
   if (open_temporary(target)) return true;
-  problem = why(name);
+  // The file itself may be writable: name what refused, its directory.
+  problem = target.replacing ? "cannot write " + name + ": cannot make its replacement in " +
+                                   directory_of(target.path) + ": " + std::strerror(errno)
+                             : why(name);
   return false;
 }
 
