@@ -123,6 +123,23 @@ if [ "$(id -u)" = 0 ]; then
     "hsc-render: cannot write closed/open.log: cannot make its replacement in closed: Permission denied"
   expect_equal "the file in the closed folder" "$(echo $(ls -A closed)) $(cat closed/open.log)" "open.log old"
   rm -r closed
+  # An empty folder for --png-dir is refused before the run where the user
+  # may not write into it, or not replace it (another's, in a sticky folder).
+  mkdir -m 777 open && mkdir -m 755 open/theirs
+  mkdir -m 1777 sticky && mkdir -m 777 sticky/theirs
+  for folder in open/theirs sticky/theirs; do
+    status=0
+    "${as_user[@]}" "$recorder" --keys 0,0 --png-dir $folder 2>message.txt >/dev/null || status=$?
+    expect_equal "status for --png-dir $folder" "$status" 2
+    case $folder in
+      open/*) reason="Permission denied" ;;
+      *) reason="Operation not permitted" ;;
+    esac
+    expect_equal "message for it" "$(cat message.txt)" "intro-record: --png-dir $folder: cannot write into it: $reason"
+    expect_equal "owner of --png-dir $folder, and what is beside it" \
+      "$(stat -c %U $folder) $(ls -A "$(dirname $folder)" | grep -c part)" "root 0"
+  done
+  rm -r open sticky
   # In a folder like /tmp a file of another user cannot be replaced, writable or not.
   mkdir -m 1777 shared
   echo old >shared/theirs.txt

@@ -100,20 +100,6 @@ bool names_descriptor(const std::string& name, int& number) {
   return false;
 }
 
-// As the shell's ">" finds it: the kernel's answer to opening it for writing
-// (permissions, ACLs, a read-only file system), asked without opening it.
-// A directory with the sticky bit (/tmp) also keeps others from renaming
-// over a file they do not own.
-bool may_replace(const std::string& path, const struct stat& file) {
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-  struct stat directory;
-  if (stat(directory_of(path).c_str(), &directory) != 0 || !(directory.st_mode & S_ISVTX)) return true;
-  uid_t user = geteuid();
-  if (user == 0 || file.st_uid == user || directory.st_uid == user) return true;
-  errno = EPERM;
-  return false;
-}
-
 bool open_temporary(output_target& target) {
   // A file that replaces another is kept private until it has the old one's mode.
   mode_t mode = target.replacing ? 0600 : 0666;
@@ -162,6 +148,16 @@ void set_output_failure_hook(void (*hook)(const std::string& problem)) { state.f
 
 void output_write_failed(const std::string& problem) {
   if (state.failure_hook) state.failure_hook(problem);
+}
+
+bool may_replace(const std::string& path, const struct stat& file) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  struct stat directory;
+  if (stat(directory_of(path).c_str(), &directory) != 0 || !(directory.st_mode & S_ISVTX)) return true;
+  uid_t user = geteuid();
+  if (user == 0 || file.st_uid == user || directory.st_uid == user) return true;
+  errno = EPERM;
+  return false;
 }
 
 std::string temporary_name_beside(const std::string& path, int attempt) {

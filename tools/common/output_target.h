@@ -19,6 +19,8 @@
 //   name of descriptor 1 is written);
 // - a directory is refused.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -54,6 +56,13 @@ bool output_target_commit(output_target& target, std::string& problem);
 
 // Closes the descriptor and removes the temporary file, if any. Safe to repeat.
 void output_target_abandon(output_target& target);
+
+// Whether this user may replace the existing file or directory at `path`
+// (links followed), as the shell's ">" finds it: the kernel's answer to
+// writing it (permissions, ACLs, a read-only file system; root may write
+// any), asked without opening it. A directory with the sticky bit (/tmp) also
+// keeps others from renaming over what they do not own. If not, errno says why.
+bool may_replace(const std::string& path, const struct stat& file);
 
 // A name for a temporary file beside `path` (same directory, so a rename is
 // atomic) that stays within the file system's limit on a name's length;
