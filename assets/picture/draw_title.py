@@ -547,15 +547,31 @@ def highlight_bar(canvas, left, right):
     return round(middle) + 1
 
 
+# A 4x4 ordered dither: the threshold, in sixteenths, of each position.
+BAYER = ((0, 8, 2, 10), (12, 4, 14, 6), (3, 11, 1, 9), (15, 7, 13, 5))
+COPPER = (BACKGROUND, OUTLINE, MID, LIGHT, HIGHLIGHT)
+
+
 def band_frame(canvas):
-    """Copper bars across the screen above and below the message band, a
-    row or two clear of its lines."""
+    """Copper bars above and below the message band, two rows clear of its
+    lines: seven rows from indigo through blue to a white core and back, lit
+    in the middle and fading out by ordered dither before the screen's edges,
+    so that they read as light rather than as stripes."""
     px = canvas.load()
-    for top in (81, 106):
-        for y, colour in zip(range(top, top + 5), (OUTLINE, SHADOW, MID, SHADOW, OUTLINE)):
+    for top in (79, 106):
+        for row, peak in enumerate((1, 2, 3, 4, 3, 2, 1)):
+            y = top + row
             for x in range(WIDTH):
-                if px[x, y] == BACKGROUND:
-                    px[x, y] = colour
+                d = abs(x - (WIDTH - 1) / 2)
+                level = peak * (1.0 if d < 40 else max(0.0, 1 - (d - 40) / 112))
+                threshold = (BAYER[y % 4][x % 4] + 0.5) / 16
+                px[x, y] = COPPER[min(4, int(level + threshold)) if level > 0 else 0]
+        # a background pixel the dither closes in on all four sides is a speck: fill it
+        for y in range(top, top + 7):
+            for x in range(1, WIDTH - 1):
+                if px[x, y] == BACKGROUND and all(
+                        px[a, b] != BACKGROUND for a, b in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))):
+                    px[x, y] = OUTLINE
 
 
 def star(canvas, x, y, arms, diagonals=()):
@@ -584,8 +600,8 @@ def the_with_streaks(canvas, left, top):
 
 
 # The lines of the picture. Face rows: THE 8-19, the name 28-67 with its
-# highlight bar in rows 74-76, the band's copper bars in rows 81-85 and
-# 106-110, BBS 118-147, the operators 183-193; the number's faces sit in rows
+# highlight bar in rows 74-76, the band's copper bars in rows 79-85 and
+# 106-112, BBS 118-147, the operators 183-193; the number's faces sit in rows
 # 160-172.
 THE = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.4, block=False)
 NAME = Style(height=40, stem=8, bar=6, cut=5, inner=2, width=27, gap=6, depth=4, lean=0.22, middle=18)
@@ -609,7 +625,7 @@ def palette():
     entries[LIGHT] = (38, 54, 63)
     entries[MID] = (14, 32, 56)
     entries[OUTLINE] = (17, 11, 38)  # dark, but still an edge on black
-    entries[SHADOW] = (40, 23, 60)   # the extrusion, a shade lighter than the face's mid blue
+    entries[SHADOW] = (32, 25, 58)   # the extrusion, a blue-violet a shade lighter than the face's mid blue
     return entries
 
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "assets/font.h"
 #include "assets/picture_block.h"
@@ -57,9 +60,11 @@ TEST(BuiltBlocks, PictureHasNoPinholes) {
   auto at = [&](int x, int y) { return pixels[y * 320 + x]; };
   for (int y = 1; y < 199; ++y)
     for (int x = 1; x < 319; ++x)
-      if (at(x, y) == 32)
-        EXPECT_TRUE(at(x - 1, y) == 32 || at(x + 1, y) == 32 || at(x, y - 1) == 32 || at(x, y + 1) == 32)
+      if (at(x, y) == 32) {
+        EXPECT_TRUE(at(x - 1, y) == 32 || at(x + 1, y) == 32 || at(x, y - 1) == 32 ||
+                    at(x, y + 1) == 32)
             << "pixel (" << x << ", " << y << ")";
+      }
 }
 
 double luminance(int entry) {
@@ -73,6 +78,30 @@ TEST(BuiltBlocks, OutlineAndExtrusionCarryOnBlack) {
   EXPECT_GE(luminance(102), 12.0);
   EXPECT_GT(luminance(134), luminance(62));
   EXPECT_GT(luminance(134), luminance(102));
+}
+
+// The bars framing the band read as light: down the middle column each one
+// climbs through ever brighter shades to a white core and falls away again,
+// and both fade out before the screen's edges instead of running into them.
+TEST(BuiltBlocks, BandFrameIsLitInTheMiddleAndFadesBeforeTheEdges) {
+  const uint8_t* pixels = picture_block + picture_palette_size;
+  for (auto [first, last] : {std::pair{77, 87}, std::pair{104, 116}}) {
+    std::vector<double> ramp;
+    for (int y = first; y <= last; ++y) {
+      EXPECT_EQ(pixels[y * 320], 32) << "row " << y << " reaches the left edge";
+      EXPECT_EQ(pixels[y * 320 + 319], 32) << "row " << y << " reaches the right edge";
+      uint8_t middle = pixels[y * 320 + 160];
+      if (middle != 32) ramp.push_back(luminance(middle));
+    }
+    auto core = std::max_element(ramp.begin(), ramp.end());
+    ASSERT_NE(core, ramp.end()) << "rows " << first << "-" << last << " hold no bar";
+    EXPECT_EQ(*core, luminance(47)) << "rows " << first << "-" << last;
+    EXPECT_TRUE(std::is_sorted(ramp.begin(), core + 1)) << "rows " << first << "-" << last;
+    EXPECT_TRUE(std::is_sorted(core, ramp.end(), std::greater<>()))
+        << "rows " << first << "-" << last;
+    EXPECT_GE(std::set<double>(ramp.begin(), ramp.end()).size(), 4u)
+        << "rows " << first << "-" << last;
+  }
 }
 
 int ink_width(int cell, int row_from, int row_to, int& rows) {
@@ -98,8 +127,10 @@ TEST(BuiltBlocks, FontHasNoHairlineStrokesAndOneSizeOfDot) {
     for (int row = 0; row < 16; ++row) {
       const uint8_t* line = font_block + cell * font_cell_size + row * font_row_stride;
       for (int column = 0; column < 16; ++column) {
-        bool lone = line[column] && (column == 0 || !line[column - 1]) && (column == 15 || !line[column + 1]);
-        EXPECT_FALSE(lone) << "glyph '" << alphabet[cell] << "' row " << row << " column " << column;
+        bool lone = line[column] && (column == 0 || !line[column - 1]) &&
+                    (column == 15 || !line[column + 1]);
+        EXPECT_FALSE(lone) << "glyph '" << alphabet[cell] << "' row " << row << " column "
+                           << column;
       }
     }
   }
