@@ -18,7 +18,7 @@ show_packages=(
 # under Xvfb, the tools that check the Debian package, and the formatter.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-  adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
+  adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil strace
   dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
