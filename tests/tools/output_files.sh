@@ -54,6 +54,19 @@ ln -s /proc/self/fd/3 three.mkv
 run "$recorder" --keys 0,0 --video three.mkv 3>>video.log >/dev/null
 expect_equal "first line of the video's log" "$(head -n 1 video.log)" "kept line"
 expect_equal "Matroska after it" "$(tail -c +11 video.log | head -c 4 | od -An -tx1 | tr -d ' ')" 1a45dfa3
+# An output written into the terminal that standard error is gets no progress
+# line drawn into it.
+for tool in recorder renderer; do
+  if [ $tool = recorder ]; then
+    command="'$recorder' --keys 0,0 --trace /dev/stderr >/dev/null"
+  else
+    command="'$renderer' --seconds 3 --opl-log /dev/stderr '$song'"
+  fi
+  script -qec "$command" /dev/null >terminal.txt </dev/null || true
+  ! grep -aq "ing: " terminal.txt || fail "$tool: a progress line in the output on standard error"
+  grep -aq "^1 " terminal.txt || fail "$tool: no output on the terminal"
+done
+rm terminal.txt
 # A descriptor not open for writing is refused, with the system's reason.
 status=0
 message=$("$recorder" --keys 0,0 --trace /dev/fd/7 2>&1 >/dev/null) || status=$?

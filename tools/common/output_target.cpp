@@ -22,6 +22,7 @@ struct output_state {
   void (*interruption_hook)() = nullptr;
   void (*failure_hook)(const std::string& problem) = nullptr;
   int standard_output = -1;
+  bool standard_error_taken = false;  // an output writes where standard error goes
 };
 output_state state;
 
@@ -138,6 +139,8 @@ void give_replaced_attributes(const output_target& target) {
 }
 }  // namespace
 
+bool outputs_write_standard_error() { return state.standard_error_taken; }
+
 void set_output_interruption_hook(void (*hook)()) { state.interruption_hook = hook; }
 
 void output_interruption_point() {
@@ -195,6 +198,16 @@ int given_standard_output() {
   return state.standard_output = kept;
 }
 
+// An output written straight into what standard error is (a terminal, say)
+// is noted, so that no progress line is drawn into it.
+bool took(output_target& target) {
+  struct stat output, errors;
+  if (fstat(target.descriptor, &output) == 0 && fstat(STDERR_FILENO, &errors) == 0 &&
+      output.st_dev == errors.st_dev && output.st_ino == errors.st_ino)
+    state.standard_error_taken = true;
+  return true;
+}
+
 // One of the descriptors the process was given, "-" or a name of one: a copy
 // of it is written, so that what the shell set up (">>", a pipe) holds.
 bool open_descriptor(output_target& target, int number, std::string& problem) {
@@ -205,7 +218,7 @@ bool open_descriptor(output_target& target, int number, std::string& problem) {
     flags = -1;
     errno = EBADF;
   }
-  if (flags >= 0 && (target.descriptor = fcntl(given, F_DUPFD_CLOEXEC, 0)) >= 0) return true;
+  if (flags >= 0 && (target.descriptor = fcntl(given, F_DUPFD_CLOEXEC, 0)) >= 0) return took(target);
   problem = why(target.path);
   return false;
 }
@@ -214,7 +227,7 @@ bool open_descriptor(output_target& target, int number, std::string& problem) {
 bool open_straight(output_target& target, std::string& problem) {
   while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR)
     output_interruption_point();
-  if (target.descriptor >= 0) return true;
+  if (target.descriptor >= 0) return took(target);
   problem = why(target.name);
   return false;
 }

@@ -84,6 +84,10 @@ struct named_output {
 // and a character device such as /dev/null may take several.
 std::string repeated_output(const std::vector<named_output>& outputs);
 
+// Whether an output opened so far writes straight into what standard error
+// is (/dev/stderr on a terminal), where a progress line would mix with it.
+bool outputs_write_standard_error();
+
 // Called after every return of a write into an output, even a partial one,
 // and whenever opening one (a FIFO waiting for its reader) is interrupted: a
 // tool that only flags its stop signals acts on them there.
