@@ -228,4 +228,13 @@ else
   echo "cannot mount a file system here: the full disk is only stood in for by /dev/full"
 fi
 rmdir small
+
+# A show whose sound is longer than a WAV file holds (4 GiB) is refused
+# before it runs, not after hours of it.
+status=0
+timeout 20 "$recorder" --keys 4000000 --wav long.wav >/dev/null 2>message.txt || status=$?
+expect_equal "status for a WAV too long" "$status" 2
+expect_equal "message for it" "$(cat message.txt)" \
+  "intro-record: --wav long.wav: the sound is too long for a WAV file (4 GiB at most)"
+[ ! -e long.wav ] || fail "a WAV too long was begun"
 echo "output files behave"

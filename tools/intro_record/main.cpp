@@ -83,16 +83,23 @@ int main(int argc, char** argv) {
     headless_schedule_key(key);
     if (key > last_key) last_key = key;
   }
+  // A sound too long for a WAV file is known before the show runs.
+  long retraces = expected_show_retraces(options.keys);
+  std::string problem;
+  if (!options.wav_path.empty() && retraces > 0 &&
+      !wav_holds_sound_until(headless_retrace_moment(retraces), problem)) {
+    std::fprintf(stderr, "intro-record: --wav %s: %s\n", options.wav_path.c_str(), problem.c_str());
+    return tool_failed;
+  }
   // From here on a stop signal or a failed write removes what was begun,
   // even while a FIFO's opening waits for its reader.
   run_outputs_start("intro-record");
   catch_stop_signals();
   headless_on_retrace([](long, const uint8_t*, const uint8_t*) { act_on_stop_signal(); });
-  std::string problem;
   if (!options.trace_path.empty() && !open_trace(options.trace_path)) run_fail(trace.file.problem());
   if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) run_fail(problem);
   if (!start_picture_outputs(options.pictures)) run_outputs_abandon_and_exit(tool_failed);
-  start_progress(expected_show_retraces(options.keys));
+  start_progress(retraces);
   stop_at_limit(last_key, options.limit);
   // Every output is finished and checked before the first is kept.
   headless_on_exit([](int) { run_outputs_keep(); });
