@@ -229,6 +229,19 @@ else
 fi
 rmdir small
 
+# An output inside the folder --png-dir names, new or empty, is refused
+# before the run: the frames' new folder would take its place.
+for made in no yes; do
+  rm -rf frames
+  [ $made = no ] || mkdir frames
+  status=0
+  "$recorder" --keys 0,0 --png-dir frames --snapshot 5 frames/cover.png >/dev/null 2>message.txt || status=$?
+  expect_equal "status for a snapshot inside --png-dir" "$status" 2
+  expect_equal "message for it" "$(cat message.txt)" \
+    "intro-record: --snapshot 5 frames/cover.png is inside --png-dir frames, which the frames replace"
+done
+rm -rf frames
+
 # A show whose sound is longer than a WAV file holds (4 GiB) is refused
 # before it runs, not after hours of it.
 status=0

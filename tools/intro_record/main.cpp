@@ -59,6 +59,20 @@ std::vector<named_output> outputs_of(const record_options& options) {
   return outputs;
 }
 
+// An output in the folder --png-dir names would be lost with it when the
+// frames' new folder takes its place.
+std::string inside_frames_folder(const std::vector<named_output>& outputs, const std::string& png_dir) {
+  if (png_dir.empty()) return "";
+  std::string folder = output_identity(png_dir);
+  for (const named_output& output : outputs) {
+    size_t slash = output.name.rfind('/');
+    if (output.option == "--png-dir" || slash == std::string::npos) continue;
+    std::string parent = slash == 0 ? "/" : output.name.substr(0, slash);
+    if (output_identity(parent) == folder)
+      return output.option + " " + output.name + " is inside --png-dir " + png_dir + ", which the frames replace";
+  }
+  return "";
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +86,7 @@ int main(int argc, char** argv) {
   }
   // Two outputs in one file would leave neither whole, and lose what was there.
   std::string repeated = repeated_output(outputs_of(options));
+  if (repeated.empty()) repeated = inside_frames_folder(outputs_of(options), options.pictures.png_dir);
   if (!repeated.empty()) {
     std::fprintf(stderr, "intro-record: %s\n", repeated.c_str());
     return tool_failed;
