@@ -86,6 +86,9 @@ void run_outputs_keep() {
   }
   sigset_t held = stop_signal_set(), before;
   sigprocmask(SIG_BLOCK, &held, &before);
+  // One that came while they were finished (a sync of the disk takes no
+  // signal) still keeps them all out.
+  act_on_stop_signal();
   // A rename fails only when the directory changed under the run; those not
   // moved yet are then removed, as after any failure.
   for (size_t i = 0; i < run.outputs.size(); ++i) {
