@@ -33,6 +33,7 @@ void fail_on_write(const std::string& problem) { run_fail(problem); }
 void run_outputs_start(const char* tool) {
   run.tool = tool;
   set_output_failure_hook(fail_on_write);
+  set_output_interruption_hook(act_on_stop_signal);
 }
 
 void run_output_add(run_output output) { run.outputs.push_back({std::move(output)}); }
@@ -62,6 +63,15 @@ void run_outputs_abandon() {
     entry->settled = true;
     if (entry->steps.abandon) entry->steps.abandon();
   }
+}
+
+void act_on_stop_signal() {
+  int number = stop_signal_arrived();
+  if (number == 0) return;
+  run_outputs_abandon();
+  report_run_problem("stopped by a signal; no output was kept");
+  std::fflush(stdout);
+  end_by_signal(number);
 }
 
 void run_outputs_abandon_and_exit(int status) {
