@@ -6,8 +6,8 @@
 # - without emscripten, broken emscripten, or no network for the FM emulator's
 #   source package, `build.sh all` says in one line that the web page was
 #   skipped and why, and builds the rest;
-# - without ffmpeg the recorder's tests, without chromium the web page's, are
-#   skipped, not failed.
+# - without ffmpeg the recorder's tests, without chromium or npm the web
+#   page's, without file the package's, are skipped, not failed.
 #   newcomer.sh BUILD_DIR   (the full build, for the web page's tests)
 source "$(dirname "$0")/common.sh"
 main_build=$(cd "$1" && pwd)
@@ -56,17 +56,21 @@ if command -v emcc >/dev/null 2>&1; then
     APT_CONFIG="$offline/apt.conf"
 fi
 
-# Tests that need a program the machine lacks are skipped, never failed.
-expect_skipped() {  # program(s) taken away, build, ctest arguments...
-  local gone=$1 dir=$2 output status=0; shift 2
+# Tests that need a program the machine lacks are skipped, never failed, and
+# never run without it.
+expect_skipped() {  # program(s) taken away, build, tests that must be skipped (a pattern), ctest arguments...
+  local gone=$1 dir=$2 skipped=$3 output status=0 ran; shift 3
   local path=$work/without-${gone// /-}
   path_without "$path" $gone
   output=$(PATH=$path ctest --test-dir "$dir" --output-on-failure "$@" 2>&1) || status=$?
   [ "$status" -eq 0 ] || fail "without $gone: ctest $* failed: $output"
-  grep -q '(Skipped)' <<<"$output" || fail "without $gone: nothing skipped: $output"
+  ran=$(grep -E "Test +#[0-9]+: ($skipped) " <<<"$output" | grep -v -F '***Skipped' || true)
+  grep -q '(Skipped)' <<<"$output" && [ -z "$ran" ] || fail "without $gone: not skipped: ${ran:-$output}"
 }
-expect_skipped "ffmpeg ffprobe" "$build" -L record
+expect_skipped "ffmpeg ffprobe" "$build" 'record_[a-z_]+' -L record
+expect_skipped file "$build" package_installs -L package
 if [ -d "$main_build/web" ]; then
-  expect_skipped "chromium chromium-browser google-chrome" "$main_build" -R '^web_(virtual_time|live)$'
+  expect_skipped "chromium chromium-browser google-chrome" "$main_build" 'web_(virtual_time|live)' -R '^web_(virtual_time|live)$'
+  expect_skipped npm "$main_build" 'web_(driver_install|virtual_time|live)' -R '^web_(virtual_time|live)$'
 fi
 echo "newcomer checks: all passed"
