@@ -54,6 +54,13 @@ if command -v emcc >/dev/null 2>&1; then
     "$offline/sources.list" "$offline/parts" >"$offline/apt.conf"
   expect_web_skipped "no network" "could not download http://127.0.0.1:9/.* for the FM emulator's source package" \
     APT_CONFIG="$offline/apt.conf"
+  # Last: the build keeps the emcc it found.
+  broken=$work/broken-emcc
+  path_without "$broken" emcc
+  printf '#!/bin/sh\necho "emcc: cannot find its configuration" >&2\nexit 1\n' >"$broken/emcc"
+  chmod +x "$broken/emcc"
+  expect_web_skipped "a failing emcc" "emscripten does not work: emcc --check ended with 1: emcc: cannot find its configuration" \
+    PATH="$broken"
 fi
 
 # Tests that need a program the machine lacks are skipped, never failed, and
