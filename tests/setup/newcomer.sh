@@ -54,13 +54,24 @@ if command -v emcc >/dev/null 2>&1; then
     "$offline/sources.list" "$offline/parts" >"$offline/apt.conf"
   expect_web_skipped "no network" "could not download http://127.0.0.1:9/.* for the FM emulator's source package" \
     APT_CONFIG="$offline/apt.conf"
-  # Last: the build keeps the emcc it found.
+  # apt with no archive at all to fetch it from.
+  no_sources=$work/apt-no-sources
+  mkdir -p "$no_sources/parts"
+  : >"$no_sources/sources.list"
+  printf 'Dir::Etc::SourceList "%s";\nDir::Etc::SourceParts "%s";\n' \
+    "$no_sources/sources.list" "$no_sources/parts" >"$no_sources/apt.conf"
+  expect_web_skipped "no apt sources" "could not download the FM emulator's source package .*: the machine's apt sources .* name no archive" \
+    APT_CONFIG="$no_sources/apt.conf"
+  # An emcc that fails its check in words of its own, in a build of its own
+  # (a build keeps the emcc it found).
   broken=$work/broken-emcc
   path_without "$broken" emcc
   printf '#!/bin/sh\necho "emcc: cannot find its configuration" >&2\nexit 1\n' >"$broken/emcc"
   chmod +x "$broken/emcc"
-  expect_web_skipped "a failing emcc" "emscripten does not work: emcc --check ended with 1: emcc: cannot find its configuration" \
-    PATH="$broken"
+  output=$(cd "$source_dir" && PATH=$broken INTRO_BUILD_DIR="$work/broken-build" bash scripts/build.sh web 2>&1 </dev/null) &&
+    fail "a failing emcc: build.sh web ended with 0: $output"
+  grep -q -x "web page: skipped: emscripten does not work: emcc --check ended with 1: emcc: cannot find its configuration" <<<"$output" ||
+    fail "a failing emcc: its reason is not given: $output"
 fi
 
 # Tests that need a program the machine lacks are skipped, never failed, and
