@@ -29,6 +29,17 @@ done
 output=$(PATH=$no_emscripten newcomer bash -c "cd '$build' && cpack -G DEB") || fail "cpack: $output"
 compgen -G "$build/*.deb" >/dev/null || fail "cpack made no package: $output"
 
+# README's build-time settings, first thing in a fresh checkout, on a machine
+# with only the show's packages (no GTest, no Google Benchmark).
+tree=$work/checkout
+mkdir -p "$tree"
+(cd "$source_dir" && git ls-files -co --exclude-standard -z | grep -z -v '^build' | xargs -0 cp --parents -t "$tree")
+settings=$(sed -n '/^## Build-time settings/,/^## /{/^```sh/,/^```/p;}' "$source_dir/README.md" | sed -n 2p)
+[ -n "$settings" ] || fail "README shows no build-time settings"
+output=$(cd "$tree" && PATH=$no_emscripten eval "$settings -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" 2>&1 </dev/null) ||
+  fail "README's '$settings' needs packages beyond the show's: $output"
+rm -rf "$tree"
+
 # The web page skipped, in one line each time, while the rest builds.
 expect_web_skipped() {  # what, expected reason, command...
   local what=$1 reason=$2 output status=0; shift 2
