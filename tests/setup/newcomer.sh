@@ -99,7 +99,13 @@ expect_skipped() {  # program(s) taken away, build, tests that must be skipped (
 expect_skipped "ffmpeg ffprobe" "$build" 'record_[a-z_]+' -L record
 expect_skipped file "$build" package_installs -L package
 if [ -d "$main_build/web" ]; then
-  expect_skipped "chromium chromium-browser google-chrome" "$main_build" 'web_(virtual_time|live)' -R '^web_(virtual_time|live)$'
-  expect_skipped npm "$main_build" 'web_(driver_install|virtual_time|live)' -R '^web_(virtual_time|live)$'
+  expect_skipped "chromium chromium-browser google-chrome" "$main_build" 'web_(virtual_time|live)_chromium' -R '^web_(virtual_time|live)_chromium$'
+  # Without npm its driver is not installed: the browser tests say so.
+  no_npm=$work/without-npm
+  path_without "$no_npm" npm
+  status=0
+  output=$(PATH=$no_npm NODE_PATH= node "$source_dir/tests/web/virtual_time_test.js" chromium "$main_build/web" "$main_build/bin/intro-record" 2>&1) || status=$?
+  [ "$status" -eq 77 ] && grep -q -x 'skipped: the chromium tests need their driver puppeteer-core, not installed.*' <<<"$output" ||
+    fail "without its driver, the browser test ended with $status, not skipped: $output"
 fi
 echo "newcomer checks: all passed"
