@@ -33,7 +33,8 @@ compgen -G "$build/*.deb" >/dev/null || fail "cpack made no package: $output"
 # with only the show's packages (no GTest, no Google Benchmark).
 tree=$work/checkout
 mkdir -p "$tree"
-(cd "$source_dir" && git ls-files -co --exclude-standard -z | grep -z -v '^build' | xargs -0 cp --parents -t "$tree")
+(cd "$source_dir" && { git ls-files -co --exclude-standard -z 2>/dev/null ||
+  find . -path './build*' -prune -o -type f -print0; } | grep -z -v '^build' | xargs -0 cp --parents -t "$tree")
 settings=$(sed -n '/^## Build-time settings/,/^## /{/^```sh/,/^```/p;}' "$source_dir/README.md" | sed -n 2p)
 [ -n "$settings" ] || fail "README shows no build-time settings"
 output=$(cd "$tree" && PATH=$no_emscripten eval "$settings -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" 2>&1 </dev/null) ||
