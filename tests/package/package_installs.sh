@@ -5,8 +5,11 @@
 # checks of dependencies and of files owned by other packages run, and runs
 # the installed recorder from there.
 # Usage: package_installs.sh BUILD_DIR WORK_DIR
+#   DPKG_ADMINDIR  the machine's package database (default /var/lib/dpkg)
 set -euo pipefail
 build=$1 work=$2
+machine=${DPKG_ADMINDIR:-/var/lib/dpkg}
+unset DPKG_ADMINDIR
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "$*" >&2; exit 1; }
 
@@ -31,21 +34,23 @@ if grep -E '^[EW]: ' "$work/lintian.txt" >&2; then fail "lintian found the probl
 root=$work/root
 admin=$root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
-cp /var/lib/dpkg/status "$admin/status"
-cp /var/lib/dpkg/info/*.list "$admin/info/"
+cp "$machine/status" "$admin/status"
+cp "$machine"/info/*.list "$admin/info/"
 for table in diversions statoverride; do
-  [ ! -f /var/lib/dpkg/$table ] || cp /var/lib/dpkg/$table "$admin/$table"
+  [ ! -f "$machine/$table" ] || cp "$machine/$table" "$admin/$table"
 done
 : >"$admin/available"
 scratch_dpkg() { dpkg --root="$root" --force-not-root --no-triggers "$@"; }
 
-# No file of the package may belong to an installed package (directories are shared).
+# No file of the package may belong to another installed package (directories
+# are shared); an earlier version of its own, installed here, it replaces.
+package=$(dpkg-deb -f "$deb" Package)
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./|/|; /[^/]$/p' >"$work/files.txt"
 [ -s "$work/files.txt" ] || fail "the package holds no files"
-xargs -d '\n' dpkg-query --admindir="$admin" -S <"$work/files.txt" >"$work/owners.txt" 2>/dev/null || true
+xargs -d '\n' dpkg-query --admindir="$admin" -S <"$work/files.txt" 2>/dev/null |
+  awk -v own="$package: " 'index($0, own) != 1' >"$work/owners.txt" || true
 [ ! -s "$work/owners.txt" ] || { cat "$work/owners.txt" >&2; fail "files of the package belong to installed packages"; }
 
-package=$(dpkg-deb -f "$deb" Package)
 scratch_dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
 [ "$(dpkg-query --admindir="$admin" -W -f='${Status}' "$package")" = "install ok installed" ] ||
   fail "dpkg does not hold the package as installed"
