@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the show, and runs it in a window (or, with
-# no display, records it to a video file). Ends with status 0 once the show
-# has ended as it should: the show's own exit status is always 1, as the
-# original's was, and is taken here to mean just that.
+# no display, records it to a video file). One line a step; apt's and the
+# build's output go to build/logs/. Ends with status 0 once the show has ended
+# as it should: by design the show's closing always ends it with status 1,
+# which is taken here to mean just that.
 set -euo pipefail
 cd "$(dirname "$0")"
+source scripts/steps.sh
 bash scripts/install-packages.sh show
 bash scripts/build.sh show
 
@@ -14,7 +16,7 @@ record_instead() {
   local video="$PWD/out/walruses-intro.mp4" status=0
   mkdir -p out
   echo "No display here: recording the show to $video instead." >&2
-  cmake --build build --target intro-record
+  step --no-warnings "build the recorder" cmake --build build --target intro-record
   build/bin/intro-record --video "$video" || status=$?
   [ "$status" -eq 1 ] || exit "$status"
   echo "The show, with its sound, is in $video"

@@ -1,12 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
-set -euo pipefail
+# Installs what is missing, builds everything, and runs every test, stage by
+# stage: each stage runs even when one before it failed. One line a stage
+# (each stage's output is in build/logs/, its last lines shown if it fails),
+# the tests' own summary, then a summary of every stage: passed, failed or
+# skipped and why. Exit status 1 if any stage failed.
+set -uo pipefail
 cd "$(dirname "$0")"
+source scripts/steps.sh
+STEP_RESULTS=$(mktemp)
+export STEP_RESULTS
+trap 'rm -f "$STEP_RESULTS"' EXIT
+
 bash scripts/install-packages.sh all
 bash scripts/build.sh all
-ctest --test-dir build --output-on-failure -j "$(nproc)" --label-exclude 'desktop|live'
+ctest_step tests build -j "$(nproc)" --label-exclude 'desktop|live'
 # The desktop programs under Xvfb and the live web page measure real time, so
 # they run one at a time.
-ctest --test-dir build --output-on-failure --label-regex 'desktop|live'
-# The sanitizer build and the fuzzers, where they exist.
-if [ -f scripts/sanitize-and-fuzz.sh ]; then bash scripts/sanitize-and-fuzz.sh; fi
+ctest_step "desktop and live tests" build --label-regex 'desktop|live'
+# What a newcomer meets, checked with builds of their own.
+step "newcomer checks" bash tests/setup/newcomer.sh build
+# The sanitizer build and the fuzzers.
+bash scripts/sanitize-and-fuzz.sh
+
+echo
+echo "Summary:"
+failed=0
+while IFS=$'\t' read -r name result detail; do
+  if [ "$result" = passed ]; then detail=${detail:+ ($detail)}; else detail=${detail:+: $detail}; fi
+  printf '  %-24s %s%s\n' "$name" "$result" "$detail"
+  [ "$result" != failed ] || failed=1
+done <"$STEP_RESULTS"
+exit "$failed"

@@ -12,8 +12,7 @@ case "${1:-}" in
   *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
 esac
 bash scripts/install-packages.sh web
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target web >&2
+bash scripts/build.sh web >&2
 if [ "$only_build" -eq 1 ]; then
   echo "The page is in $PWD/build/web/ (open it through a web server, not as a file)."
   exit 0

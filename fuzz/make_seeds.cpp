@@ -4,52 +4,37 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "assets/music_module.h"
 #include "music/hsc_module.h"
+#include "tests/hsc_module_builder.h"
 
 namespace {
 
-using module = std::vector<uint8_t>;
-
-module blank(int patterns) {
-  module m(hsc_header_size + hsc_pattern_size * patterns, 0);
-  for (size_t i = 0; i < hsc_order_length; ++i) m[hsc_order_offset + i] = 0xFF;
+test_module one_pattern() {
+  test_module m{1};
+  for (int row = 0; row < static_cast<int>(hsc_pattern_rows); ++row)
+    m.event(0, row, row % 9, static_cast<uint8_t>(1 + row), static_cast<uint8_t>(0x10 + row % 32));
+  m.event(0, 3, 1, hsc_key_off_note, 0xF0);
   return m;
 }
 
-void event(module& m, int pattern, int row, int channel, uint8_t note, uint8_t effect) {
-  size_t at = hsc_header_size + hsc_pattern_size * pattern + hsc_row_size * row + hsc_event_size * channel;
-  m[at] = note;
-  m[at + 1] = effect;
-}
-
-module one_pattern() {
-  module m = blank(1);
-  m[hsc_order_offset] = 0;
-  for (int row = 0; row < int(hsc_pattern_rows); ++row) event(m, 0, row, row % 9, uint8_t(1 + row), uint8_t(0x10 + row % 32));
-  event(m, 0, 3, 1, 0x7F, 0xF0);
-  return m;
-}
-
-module jumps_and_breaks() {
-  module m = blank(2);
-  uint8_t order[] = {0, 1, 0x83, 1, 0, 0x80 + 60};
-  for (size_t i = 0; i < sizeof order; ++i) m[hsc_order_offset + i] = order[i];
-  for (int k = 0; k < 128; ++k) {
-    m[12 * k + 2] = uint8_t(k * 2);
-    m[12 * k + 8] = uint8_t(k & 1);
-    m[12 * k + 11] = uint8_t(k << 4);
+test_module jumps_and_breaks() {
+  test_module m{2};
+  m.order({0, 1, 0x83, 1, 0, 0x80 + 60});
+  for (int k = 0; k < static_cast<int>(hsc_instrument_count); ++k) {
+    m.instrument_field(k, hsc_record_carrier_level, static_cast<uint8_t>(k * 2))
+        .instrument_field(k, hsc_record_feedback_connection, static_cast<uint8_t>(k & 1))
+        .instrument_field(k, hsc_record_fine_tune, static_cast<uint8_t>(k << 4));
   }
-  event(m, 0, 0, 0, 0x80, 12);
-  event(m, 0, 1, 2, 40, 0xC7);
-  event(m, 0, 2, 3, 0, 0x01);
-  event(m, 0, 2, 5, 0, 0x01);
-  event(m, 0, 2, 8, 0, 0xF3);
-  event(m, 1, 5, 4, 96, 0xB2);
-  event(m, 1, 6, 4, 0x61, 0x2F);
-  event(m, 1, 7, 0, 0, 0x01);
+  m.event(0, 0, 0, hsc_instrument_note, 12)
+      .event(0, 1, 2, 40, 0xC7)
+      .event(0, 2, 3, 0, 0x01)
+      .event(0, 2, 5, 0, 0x01)
+      .event(0, 2, 8, 0, 0xF3)
+      .event(1, 5, 4, hsc_last_note, 0xB2)
+      .event(1, 6, 4, 0x61, 0x2F)
+      .event(1, 7, 0, 0, 0x01);
   return m;
 }
 
@@ -68,7 +53,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string folder = argv[1];
-  module seeds[] = {one_pattern(), jumps_and_breaks()};
+  test_module seeds[] = {one_pattern(), jumps_and_breaks()};
   bool ok = write(folder + "/song", music_module, music_module_size);
   for (size_t i = 0; i < std::size(seeds); ++i) {
     if (hsc_module_fault(seeds[i].data(), seeds[i].size()) != nullptr) {

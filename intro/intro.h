@@ -1,6 +1,4 @@
 #pragma once
-#include <cstdint>
-
 // The whole show, from the switch to graphics mode to the end of the process.
 [[noreturn]] void intro_main();
 

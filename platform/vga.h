@@ -8,6 +8,10 @@ inline constexpr int vga_rows = 200;
 inline constexpr int vga_memory_size = vga_columns * vga_rows;
 inline constexpr int vga_colour_table_size = 768;
 
+// The text mode (3) that the show returns to at its end: 80 columns, 25 rows.
+inline constexpr int vga_text_columns = 80;
+inline constexpr int vga_text_rows = 25;
+
 // A colour table level (6 bits) as the 8-bit level a display of today shows:
 // 0 stays 0 and 63 becomes 255; values between are spread evenly and rounded.
 constexpr uint8_t vga_eight_bit_level(uint8_t six_bit) {
@@ -20,10 +24,6 @@ inline constexpr long vga_refresh_denominator = 25175000;  // as an exact fracti
 
 // The graphics memory that the display shows, one colour index per pixel.
 extern uint8_t vga_memory[vga_memory_size];
-
-// The text mode's screen: 80 columns of 25 rows.
-inline constexpr int vga_text_columns = 80;
-inline constexpr int vga_text_rows = 25;
 
 // BIOS interrupt 0x10, function 0: 0x13 is 320x200 in 256 colours, 3 the text mode.
 void bios_set_video_mode(int mode);

@@ -1,17 +1,99 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (extra arguments go to cmake).
-#   build.sh show  only the show, without the tests and benchmarks
-#   build.sh all   everything (the default)
+# Configures and builds into build/ (extra arguments go to cmake), one line a
+# step, the output in build/logs/ (shown when a step fails).
+#   build.sh show      only the show, build/bin/walruses-intro
+#   build.sh programs  the programs, their manual pages, the desktop entry and
+#                      icon: all that `cmake --install build` and the Debian
+#                      package take, without the tests and benchmarks
+#   build.sh web       the web page, into build/web/
+#   build.sh all       the programs, the tests and the benchmarks, then the web
+#                      page where emscripten works here (the default)
+#   INTRO_BUILD_DIR    the build folder (default build)
+# Where the web page cannot be built (no working emscripten, no network for
+# the FM emulator's source package), `all` says why in one line and builds
+# the rest; `web` fails with that line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/steps.sh
+build_dir=${INTRO_BUILD_DIR:-build}
 what=${1:-all}
 [ $# -eq 0 ] || shift
+
+# Without a configured build nothing else can be built: the steps that
+# would have followed are reported as skipped.
+configure() {
+  step configure configure_build "$@" && return 0
+  step_record build skipped "the configure step failed"
+  [ "$what" != all ] && [ "$what" != web ] || step_record "web page" skipped "the configure step failed"
+  exit 1
+}
+# A library or tool CMake cannot find is a package not yet installed.
+configure_build() {
+  local output=$step_log_dir/configure.output.txt status missing
+  cmake -S . -B "$build_dir" -G Ninja "$@" 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  missing=$(sed -n -E 's/.*Could NOT find ([^ ]+).*/\1/p; s/.*Could not find a package configuration file provided by "([^"]+)".*/\1/p' "$output" | head -n 1)
+  rm -f "$output"
+  if [ "$status" -ne 0 ] && [ -n "$missing" ]; then
+    local list=$what
+    [ "$list" != programs ] || list=show
+    echo "failed: CMake found no $missing: bash scripts/install-packages.sh $list installs what this build needs"
+  fi
+  return "$status"
+}
+# The tests and benchmarks are left out of a new build folder only: one that
+# has them (from `all`) keeps them.
+without_tests() {
+  [ -f "$build_dir/CMakeCache.txt" ] || echo -DINTRO_TESTS=OFF -DINTRO_BENCHMARKS=OFF
+}
+
+# Everything that can be built is: one part failing stops no other.
+build() {
+  step --no-warnings build cmake --build "$build_dir" "$@" -- -k 0
+}
+
+# The page, or a line "skipped: why" and status 77 where it cannot be built here.
+build_web_page() {
+  if [ -f "$build_dir/web-skipped.txt" ]; then
+    echo "skipped: $(cat "$build_dir/web-skipped.txt")"
+    return "$step_skip"
+  fi
+  local output=$step_log_dir/web-page.output.txt status download
+  cmake --build "$build_dir" --target web 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  # The FM emulator's source package comes over the network.
+  download=$(grep -m 1 '^fetch-fm-emulator: could not download' "$output" || true)
+  rm -f "$output"
+  [ "$status" -ne 0 ] || return 0
+  if [ -n "$download" ]; then
+    echo "skipped: ${download#fetch-fm-emulator: }"
+    return "$step_skip"
+  fi
+  return "$status"
+}
+
+web_page() {  # required: 1 if a skip counts as a failure
+  local status=0
+  step --no-warnings "web page" build_web_page || status=$?
+  if [ "$status" -eq "$step_skip" ]; then status=$1; fi
+  return "$status"
+}
+
 case $what in
   show)
-    cmake -S . -B build -G Ninja -DINTRO_TESTS=OFF -DINTRO_BENCHMARKS=OFF "$@" >/dev/null
-    cmake --build build --target intro_program ;;
+    configure $(without_tests) "$@"
+    build --target intro_program ;;
+  programs)
+    configure $(without_tests) "$@"
+    build ;;
+  web)
+    configure "$@"
+    web_page 1 ;;
   all)
-    cmake -S . -B build -G Ninja -DINTRO_TESTS=ON -DINTRO_BENCHMARKS=ON "$@" >/dev/null
-    cmake --build build ;;
-  *) echo "usage: build.sh [show|all] [cmake arguments]" >&2; exit 2 ;;
+    configure -DINTRO_TESTS=ON -DINTRO_BENCHMARKS=ON "$@"
+    status=0
+    build || status=$?
+    web_page 0 || status=$?
+    exit "$status" ;;
+  *) echo "usage: build.sh [show|programs|web|all] [cmake arguments]" >&2; exit 2 ;;
 esac

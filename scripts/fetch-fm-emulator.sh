@@ -5,6 +5,8 @@
 # is used) into OUT/adplug/, with the package's licence as OUT/COPYING. The
 # machine's own apt sources are read, never changed: their archives are named
 # again as source entries in a private apt configuration and state under DEST.
+# Where a download fails, its last line names it and starts with
+# "fetch-fm-emulator: could not download".
 #   fetch-fm-emulator.sh DEST OUT
 set -euo pipefail
 dest="$1"
@@ -67,7 +69,13 @@ apt-get "${apt_options[@]}" -q update >"$apt_dir/update.log" 2>&1 || true
 find "$dest" -mindepth 1 -maxdepth 1 -type d ! -name apt -exec rm -rf {} +
 if ! (cd "$dest" && apt-get "${apt_options[@]}" -q source "$source_name=$version") >"$apt_dir/source.log" 2>&1; then
   cat "$apt_dir/update.log" "$apt_dir/source.log" >&2
-  echo "fetch-fm-emulator: apt-get source $source_name=$version failed" >&2
+  # Without the network the source indices are missing too: name the download.
+  url=$(sed -n -E 's/.*Failed to fetch +([a-z]+:[^ ]+).*/\1/p' "$apt_dir/source.log" "$apt_dir/update.log" | head -n 1)
+  if [ -n "$url" ]; then
+    echo "fetch-fm-emulator: could not download $url for the FM emulator's source package ($source_name $version): check the network connection (and any proxy) and the archives in the machine's apt sources" >&2
+  else
+    echo "fetch-fm-emulator: apt-get source $source_name=$version failed" >&2
+  fi
   exit 1
 fi
 unpacked="$(find "$dest" -mindepth 1 -maxdepth 1 -type d ! -name apt | head -n 1)"

@@ -3,6 +3,11 @@
 // the web page needs (WebAssembly must come as application/wasm).
 //   serve-web.js FOLDER [PORT]    PORT 0 (the default) picks a free one
 // Prints "http://127.0.0.1:PORT/" once it listens.
+//
+// Any page open in the browser can send it requests, so none may end it or
+// reach past its folder: only regular files whose real path lies inside the
+// folder are served, streamed (memory stays bounded however many requests
+// come at once), GET and HEAD only, every answer with its length.
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -14,50 +19,169 @@ const contentTypes = {
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
   '.png': 'image/png',
+  '.css': 'text/css; charset=utf-8',
+  '.deb': 'application/vnd.debian.binary-package',
+  '.mp4': 'video/mp4',
 };
 
-function serve(folder, port, onListening) {
-  const root = path.resolve(folder);
-  const server = http.createServer((request, response) => {
-    let name;
+// The request line and headers together; the page's ?keys= lists make long addresses.
+const maxHeaderSize = 64 * 1024;
+// What one answer holds in memory at a time, besides the connection's own buffer.
+const chunkSize = 16 * 1024;
+
+const reasons = {
+  400: 'Bad Request', 404: 'Not Found', 405: 'Method Not Allowed',
+  431: 'Request Header Fields Too Large', 500: 'Internal Server Error', 503: 'Service Unavailable',
+};
+
+const methodRefusal = 'only GET and HEAD are served here\n';
+const tooLongPage = '<!DOCTYPE html>\n<meta charset="utf-8">\n<title>Address too long</title>\n' +
+  `<p>The address (with the request's headers) is longer than this server takes: at most ${maxHeaderSize} bytes. ` +
+  'Shorten it, a long <code>?keys=</code> list say, and try again.</p>\n';
+
+function answer(response, status, text, headers = {}) {
+  if (response.destroyed) return;
+  const body = Buffer.from(text);
+  response.writeHead(status, {
+    'Content-Type': 'text/plain; charset=utf-8',
+    'Content-Length': body.length,
+    'X-Content-Type-Options': 'nosniff',
+    ...headers,
+  });
+  response.end(response.req.method === 'HEAD' ? undefined : body);
+}
+
+// The path's segments, each decoded once, or null when the path is not one
+// that names a file inside the folder: malformed escapes, NUL, a separator
+// inside a segment (encoded or a backslash), "." or "..".
+function pathSegments(target) {
+  // The absolute form names this server too; only its path counts.
+  target = target.replace(/^https?:\/\/[^/?#]*/i, '');
+  if (!target.startsWith('/')) return null;
+  const raw = target.split(/[?#]/, 1)[0].split('/').slice(1);
+  const segments = [];
+  for (const piece of raw) {
+    let segment;
     try {
-      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+      segment = decodeURIComponent(piece);
     } catch {
-      response.writeHead(400).end();
-      return;
+      return null;
     }
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep) || request.method !== 'GET' && request.method !== 'HEAD') {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-        return;
-      }
-      response.writeHead(200, {
-        'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
+    if (/[/\\\0]/.test(segment) || segment === '.' || segment === '..') return null;
+    segments.push(segment);
+  }
+  if (segments.length === 0 || segments[segments.length - 1] === '') segments.push('index.html');
+  return segments.filter((segment) => segment !== '');
+}
+
+function inside(root, file) {
+  return file === root || file.startsWith(root + path.sep);
+}
+
+// Opens the file without following it out of the folder and without waiting
+// on a FIFO; hands on its descriptor and size only if it is a regular file.
+function openRegularFile(root, segments, done) {
+  fs.realpath(path.join(root, ...segments), (error, real) => {
+    if (error) return done(error.code === 'EMFILE' || error.code === 'ENFILE' ? 503 : 404);
+    if (!inside(root, real)) return done(404);
+    fs.open(real, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK | fs.constants.O_NOCTTY, (error, fd) => {
+      if (error) return done(error.code === 'EMFILE' || error.code === 'ENFILE' ? 503 : 404);
+      fs.fstat(fd, (error, stats) => {
+        if (error || !stats.isFile()) {
+          fs.close(fd, () => {});
+          return done(error ? 500 : stats.isDirectory() ? 'directory' : 404);
+        }
+        done(200, fd, stats.size, real);
       });
-      response.end(request.method === 'HEAD' ? undefined : body);
     });
   });
-  // A key script too long for an address gets words, not a bare status.
-  server.on('clientError', (error, socket) => {
-    if (!socket.writable) return;
-    const status = error.code === 'HPE_HEADER_OVERFLOW' ? '431 Request Header Fields Too Large' : '400 Bad Request';
-    const text = error.code === 'HPE_HEADER_OVERFLOW'
-      ? 'The address is too long for this server (over 16 KB): give a shorter key script.\n'
-      : 'The request could not be read.\n';
-    socket.end(`HTTP/1.1 ${status}\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ${Buffer.byteLength(text)}\r\nConnection: close\r\n\r\n${text}`);
+}
+
+function sendFile(request, response, fd, size, file) {
+  if (response.destroyed) {
+    fs.close(fd, () => {});
+    return;
+  }
+  response.writeHead(200, {
+    'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
+    'Content-Length': size,
+    'Cache-Control': 'no-cache',
+    'X-Content-Type-Options': 'nosniff',
   });
-  server.listen(port, '127.0.0.1', () => onListening(`http://127.0.0.1:${server.address().port}/`));
+  if (request.method === 'HEAD' || size === 0) {
+    fs.close(fd, () => {});
+    response.end();
+    return;
+  }
+  // The stream reads the next piece only once the connection has taken the last.
+  const stream = fs.createReadStream(null, { fd, start: 0, end: size - 1, highWaterMark: chunkSize });
+  stream.on('error', () => response.destroy());
+  response.on('close', () => stream.destroy());
+  stream.pipe(response);
+}
+
+function handle(root, request, response) {
+  if (request.method !== 'GET' && request.method !== 'HEAD') {
+    answer(response, 405, methodRefusal, { Allow: 'GET, HEAD' });
+    return;
+  }
+  const segments = pathSegments(request.url);
+  if (!segments) {
+    answer(response, 400, 'not a path to a file of this folder\n');
+    return;
+  }
+  openRegularFile(root, segments, (status, fd, size, file) => {
+    if (status === 200) return sendFile(request, response, fd, size, file);
+    if (status === 'directory') {
+      const location = '/' + segments.map(encodeURIComponent).join('/') + '/';
+      return answer(response, 301, 'a folder: its address ends with /\n', { Location: location });
+    }
+    answer(response, status, status === 404 ? 'not found\n' : `${reasons[status]}\n`);
+  });
+}
+
+// An answer written straight to the connection, which then closes.
+function answerOnSocket(socket, status, type, text, headers = '') {
+  const body = Buffer.from(text);
+  socket.end(`HTTP/1.1 ${status} ${reasons[status]}\r\nContent-Type: ${type}; charset=utf-8\r\n` +
+    `Content-Length: ${body.length}\r\n${headers}Connection: close\r\n\r\n${text}`);
+}
+
+// What the HTTP parser refuses never reaches the handler: it gets a short
+// answer of its own. So does CONNECT, which the parser hands on apart.
+function refuseMalformed(error, socket) {
+  if (!socket.writable || error.code === 'ECONNRESET') {
+    socket.destroy();
+  } else if (error.code === 'HPE_HEADER_OVERFLOW') {
+    answerOnSocket(socket, 431, 'text/html', tooLongPage);
+  } else if (error.code === 'HPE_INVALID_METHOD') {
+    answerOnSocket(socket, 405, 'text/plain', methodRefusal, 'Allow: GET, HEAD\r\n');
+  } else {
+    answerOnSocket(socket, 400, 'text/plain', 'malformed request\n');
+  }
+}
+
+function serve(folder, port, onListening) {
+  const root = fs.realpathSync(folder);
+  const server = http.createServer({ maxHeaderSize }, (request, response) => {
+    try {
+      handle(root, request, response);
+    } catch {
+      if (!response.headersSent) answer(response, 500, 'internal error\n');
+      else response.destroy();
+    }
+  });
+  server.on('clientError', refuseMalformed);
+  server.on('connect', (request, socket) => {
+    socket.on('error', () => {});
+    answerOnSocket(socket, 405, 'text/plain', methodRefusal, 'Allow: GET, HEAD\r\n');
+  });
+  server.listen({ port, host: '127.0.0.1', backlog: 4096 },
+    () => onListening(`http://127.0.0.1:${server.address().port}/`));
   return server;
 }
 
-module.exports = { serve };
+module.exports = { serve, maxHeaderSize };
 
 if (require.main === module) {
   const [folder, port = '0'] = process.argv.slice(2);

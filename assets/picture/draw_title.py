@@ -532,43 +532,78 @@ def speed_bars(canvas, st, top, left, right, gap):
         paint(canvas, mask, st, top, [(0.0, colour, 0)])
 
 
-def glint(canvas, x, y, size):
-    """A star: arms of white fading through the lettering's blues. The stars on
-    the letters' corners are drawn by hand into the finished picture."""
+def highlight_bar(canvas, left, right):
+    """A chrome bar a row below the name's shadow, leaning with it: a white
+    top edge, light blue below and a dark underside, its ends in mid blue."""
     px = canvas.load()
-    arms = [HIGHLIGHT, HIGHLIGHT, LIGHT, LIGHT, MID][:size + 1]
+    middle, half = (left + right) / 2, (right - left) / 2
+    for y, (core, rim) in ((74, (HIGHLIGHT, LIGHT)), (75, (LIGHT, MID)), (76, (OUTLINE, OUTLINE))):
+        for x in range(left - 8, right + 8):
+            d = abs(x - (76 - y) - middle) / half
+            if d > 1.0:
+                continue
+            colour = core if d < (0.55 if y == 74 else 0.8) else rim
+            px[x, y] = colour if d <= 0.9 else (MID if y < 76 else OUTLINE)
+    return round(middle) + 1
+
+
+# A 4x4 ordered dither: the threshold, in sixteenths, of each position.
+BAYER = ((0, 8, 2, 10), (12, 4, 14, 6), (3, 11, 1, 9), (15, 7, 13, 5))
+COPPER = (BACKGROUND, OUTLINE, MID, LIGHT, HIGHLIGHT)
+
+
+def band_frame(canvas):
+    """Copper bars above and below the message band, two rows clear of its
+    lines: seven rows from indigo through blue to a white core and back, lit
+    in the middle and fading out by ordered dither before the screen's edges,
+    so that they read as light rather than as stripes."""
+    px = canvas.load()
+    for top in (79, 106):
+        for row, peak in enumerate((1, 2, 3, 4, 3, 2, 1)):
+            y = top + row
+            for x in range(WIDTH):
+                d = abs(x - (WIDTH - 1) / 2)
+                level = peak * (1.0 if d < 40 else max(0.0, 1 - (d - 40) / 112))
+                threshold = (BAYER[y % 4][x % 4] + 0.5) / 16
+                px[x, y] = COPPER[min(4, int(level + threshold)) if level > 0 else 0]
+        # a background pixel the dither closes in on all four sides is a speck: fill it
+        for y in range(top, top + 7):
+            for x in range(1, WIDTH - 1):
+                if px[x, y] == BACKGROUND and all(
+                        px[a, b] != BACKGROUND for a, b in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))):
+                    px[x, y] = OUTLINE
+
+
+def star(canvas, x, y, arms, diagonals=()):
+    """A glint: arms fading out in the given colours, nearest first."""
+    px = canvas.load()
     px[x, y] = HIGHLIGHT
-    for d, colour in enumerate(arms[1:], 1):
+    for d, colour in enumerate(arms, 1):
         for dx, dy in ((d, 0), (-d, 0), (0, d), (0, -d)):
             px[x + dx, y + dy] = colour
-    if size >= 3:
-        for dx, dy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
-            px[x + dx, y + dy] = LIGHT
+    for d, colour in enumerate(diagonals, 1):
+        for dx, dy in ((d, d), (-d, d), (d, -d), (-d, -d)):
+            px[x + dx, y + dy] = colour
 
 
-def ice_line(canvas, y, left, right):
-    """A streak of frost under the name: white at the middle, through the
-    blues to dithered ends, with a glint where it is brightest."""
-    px = canvas.load()
-    middle, half = (left + right) // 2, (right - left) // 2
-    for x in range(left, right + 1):
-        d = abs(x - middle) / half
-        if d < 0.25:
-            colour = HIGHLIGHT
-        elif d < 0.55:
-            colour = LIGHT
-        elif d < 0.86 or (d < 0.94 and x % 2 == 0) or (d < 1.0 and x % 4 == 0):
-            colour = MID
-        else:
-            continue
-        px[x, y] = colour
-    glint(canvas, middle, y, 1)
+def the_with_streaks(canvas, left, top):
+    """THE, leaning nearly twice as hard as the name, with three streaks trailing it
+    in from the left, each in one tone of its letters."""
+    mask, _ = set_line("THE", THE, left, top, WIDTH, HEIGHT)
+    paint(canvas, mask, THE, top, FROST)
+    for first, rows, reach, colour in ((1, 2, 18, LIGHT), (5, 2, 30, HIGHLIGHT), (9, 2, 22, MID)):
+        streak = Grid(WIDTH, HEIGHT)
+        for y in range(first, first + rows):
+            shift = lean_shift(THE, y) // 2
+            streak.fill(left - 4 - reach + shift, top + y, left - 4 + shift, top + y + 1)
+        paint(canvas, streak, THE, top, [(0.0, colour, 0)])
 
 
-# The lines of the picture. Face rows: THE 8-19, the name 28-67 with its ice
-# line in row 75, BBS 118-147, the operators 183-193; the number's faces sit
-# in rows 160-172.
-SMALL_NAME = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.25, block=False)
+# The lines of the picture. Face rows: THE 8-19, the name 28-67 with its
+# highlight bar in rows 74-76, the band's copper bars in rows 79-85 and
+# 106-112, BBS 118-147, the operators 183-193; the number's faces sit in rows
+# 160-172.
+THE = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.4, block=False)
 NAME = Style(height=40, stem=8, bar=6, cut=5, inner=2, width=27, gap=6, depth=4, lean=0.22, middle=18)
 BOARD = Style(height=30, stem=6, bar=5, cut=4, inner=1, width=24, gap=5, depth=3, lean=0.22, middle=13)
 SMALL = Style(height=11, stem=2, bar=2, cut=2, inner=0, width=8, gap=3, depth=1, lean=0.25, middle=4, block=False)
@@ -589,8 +624,8 @@ def palette():
     entries[HIGHLIGHT] = (63, 63, 63)
     entries[LIGHT] = (38, 54, 63)
     entries[MID] = (14, 32, 56)
-    entries[OUTLINE] = (2, 4, 16)
-    entries[SHADOW] = (22, 12, 40)
+    entries[OUTLINE] = (17, 11, 38)  # dark, but still an edge on black
+    entries[SHADOW] = (32, 25, 58)   # the extrusion, a blue-violet a shade lighter than the face's mid blue
     return entries
 
 
@@ -639,12 +674,18 @@ def write_number_glyphs(path):
 
 def draw_title():
     canvas = Image.new("P", (WIDTH, HEIGHT), BACKGROUND)
-    lettering(canvas, "THE", SMALL_NAME, 8, FROST)
+    the_with_streaks(canvas, 36, 8)
     name_left, name_right = lettering(canvas, "WALRUSES", NAME, 28, CHROME)
     left, right = lettering(canvas, "BBS", BOARD, 118, CHROME)
     speed_bars(canvas, BOARD, 118, left, right + round(BOARD.lean * BOARD.height), 9)
     lettering(canvas, "SYSOPS: TUSK & BLUBBER", SMALL, 183, FROST)
-    ice_line(canvas, 75, name_left + 8, name_right + NAME.depth + 4)
+    bar_glint = highlight_bar(canvas, name_left + 10, name_right + NAME.depth + 3)
+    band_frame(canvas)
+    # glints in three ranks: a great star where the name ends, a lesser one
+    # where it begins, a spark where the bar is brightest
+    star(canvas, name_right + 3, 28, [HIGHLIGHT] * 3 + [LIGHT] * 2 + [MID] * 2 + [OUTLINE], [HIGHLIGHT, LIGHT, MID])
+    star(canvas, name_left + 8, 27, [HIGHLIGHT, LIGHT, LIGHT, MID], [LIGHT])
+    star(canvas, bar_glint, 74, [HIGHLIGHT, LIGHT])
     return canvas
 
 

@@ -2,7 +2,9 @@
 // window: the refresh rate it keeps, how evenly, and the CPU time it takes
 // next to a minimal loop that only presents a 320x200 texture at the same
 // rate in a window of the same size; and the show program's own CPU time with
-// the renderer SDL picks and with SDL's software renderer.
+// the renderer SDL picks and with SDL's software renderer. Then the show's
+// loop and the minimal loop again, each beside one busy loop per core: the
+// rate each keeps when wakes come late.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "bench/desktop/minimal_loop.h"
@@ -39,21 +42,36 @@ double cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The rate of the returns, how evenly they come, and how far they fall from
+// the grid of the first one: on a grid anchored to its origin the median
+// return is as near to it as wakes are punctual; on a grid that moved it is
+// anywhere up to half a period away.
 struct figures {
   double rate_hz;
+  double median_grid_offset_ms;
   double p99_deviation_ms;
   double cpu_s;
 };
 
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 figures figures_of(const std::vector<steady::time_point>& times, double cpu) {
   std::vector<double> deviations;
+  std::vector<double> grid_offsets;
+  double period_s = 1.0 / vga_refresh_hz;
   for (size_t i = 1; i < times.size(); ++i) {
     double interval = std::chrono::duration<double>(times[i] - times[i - 1]).count();
-    deviations.push_back(std::fabs(interval - 1.0 / vga_refresh_hz) * 1000.0);
+    deviations.push_back(std::fabs(interval - period_s) * 1000.0);
+    double since_first = std::chrono::duration<double>(times[i] - times.front()).count();
+    grid_offsets.push_back(std::fabs(std::remainder(since_first, period_s)) * 1000.0);
   }
   std::sort(deviations.begin(), deviations.end());
   double span = std::chrono::duration<double>(times.back() - times.front()).count();
-  return {(times.size() - 1) / span, deviations[deviations.size() * 99 / 100], cpu};
+  return {(times.size() - 1) / span, median_of(grid_offsets),
+          deviations[deviations.size() * 99 / 100], cpu};
 }
 
 // What a frame of the show asks of the machine besides the wait: the key
@@ -163,9 +181,29 @@ figures run_minimal_loop(bool software) {
   return figures_of(returns, cpu_seconds() - minimal_cpu_before);
 }
 
+// Processes that only spin, one per core, until they are killed.
+std::vector<pid_t> start_busy_loops(int count) {
+  std::vector<pid_t> loops;
+  for (int i = 0; i < count; ++i) {
+    pid_t child = fork();
+    if (child == 0) {
+      volatile unsigned spin = 0;
+      for (;;) spin = spin + 1;
+    }
+    if (child > 0) loops.push_back(child);
+  }
+  return loops;
+}
+
+void stop_busy_loops(const std::vector<pid_t>& loops) {
+  for (pid_t loop : loops) kill(loop, SIGKILL);
+  for (pid_t loop : loops) waitpid(loop, nullptr, 0);
+}
+
 void print_row(const char* name, const figures& f) {
-  std::printf("%-36s %12.4f %+10.4f %%  %10.3f  %9.3f\n", name, f.rate_hz,
-              (f.rate_hz / vga_refresh_hz - 1.0) * 100.0, f.p99_deviation_ms, f.cpu_s);
+  std::printf("%-36s %12.4f %+10.4f %%  %14.3f  %10.3f  %9.3f\n", name, f.rate_hz,
+              (f.rate_hz / vga_refresh_hz - 1.0) * 100.0, f.median_grid_offset_ms,
+              f.p99_deviation_ms, f.cpu_s);
 }
 }  // namespace
 
@@ -175,13 +213,23 @@ int main() {
   figures show = run_show_loop();
   figures minimal = run_minimal_loop(false);
   figures minimal_software = run_minimal_loop(true);
+  int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<pid_t> busy = start_busy_loops(cores);
+  figures show_loaded = run_show_loop();
+  figures minimal_loaded = run_minimal_loop(false);
+  figures minimal_software_loaded = run_minimal_loop(true);
+  stop_busy_loops(busy);
   std::printf("%d frames after %d to warm up, in a %dx%d window; the VGA refresh is %.4f Hz\n\n",
               frames, warm_up_frames, window_width, window_height, vga_refresh_hz);
-  std::printf("%-36s %12s %13s  %10s  %9s\n", "loop", "rate (Hz)", "off by", "p99 dev ms",
-              "CPU s");
+  std::printf("%-36s %12s %13s  %14s  %10s  %9s\n", "loop", "rate (Hz)", "off by", "grid offset ms",
+              "p99 dev ms", "CPU s");
   print_row("desktop machine, typical frames", show);
   print_row("minimal SDL loop, default renderer", minimal);
   print_row("minimal SDL loop, software renderer", minimal_software);
+  std::printf("beside %d busy loops:\n", cores);
+  print_row("desktop machine, typical frames", show_loaded);
+  print_row("minimal SDL loop, default renderer", minimal_loaded);
+  print_row("minimal SDL loop, software renderer", minimal_software_loaded);
   std::printf("\nCPU time of the desktop machine / minimal loop: %.3f (default renderer), "
               "%.3f (software renderer)\n",
               show.cpu_s / minimal.cpu_s, show.cpu_s / minimal_software.cpu_s);

@@ -3,6 +3,9 @@
 // wall clock, since the work is done in the recorder and its ffmpeg. The
 // figure is x_real_time: seconds of show recorded per second.
 //
+// The trace's cost: a long run with --trace beside the same run writing
+// nothing, taken in turns.
+//
 // Beside it, the recorder against ffmpeg alone: the recorder's exact frames,
 // sound and ffmpeg arguments are caught once by a stand-in ffmpeg, and then
 // ffmpeg encodes them from files, with nothing else to wait for.
@@ -161,4 +164,35 @@ void lossless_video(benchmark::State& state) {
   record_video(state, {"--lossless", "--scale", "2x"}, "show.mkv");
 }
 BENCHMARK(lossless_video)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+// 100000 retraces (and the closing's), with --trace and with no output at
+// all, in turns. ratio is the first's time over the second's: the trace's
+// CRCs and lines are to cost at most 3 times what the show itself does
+// (ratio 4 at most).
+void trace_beside_no_output(benchmark::State& state) {
+  std::string trace = scratch_file("trace.txt");
+  std::vector<std::string> keys{"--keys", "100000"};
+  std::vector<std::string> traced = keys;
+  traced.insert(traced.end(), {"--trace", trace});
+  double with_trace = 0, without = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!record(keys)) {
+      state.SkipWithError("intro-record failed");
+      break;
+    }
+    without += seconds_since(start);
+    start = std::chrono::steady_clock::now();
+    if (!record(traced)) {
+      state.SkipWithError("intro-record --trace failed");
+      break;
+    }
+    with_trace += seconds_since(start);
+  }
+  std::remove(trace.c_str());
+  double runs = static_cast<double>(state.iterations());
+  state.counters["trace_s"] = with_trace / runs;
+  state.counters["no_output_s"] = without / runs;
+  state.counters["ratio"] = with_trace / without;
+}
+BENCHMARK(trace_beside_no_output)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 }  // namespace

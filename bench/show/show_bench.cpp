@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
 #include "display/picture.h"
 #include "display/screen.h"
 #include "intro/balls.h"

@@ -36,10 +36,14 @@ struct png_writer {
   }
 };
 
-// libpng reports faults by longjmp; its message is kept for our own.
-char png_message[256];
+// libpng reports faults by longjmp; the message of the last is kept for our own.
+struct png_error_state {
+  char message[256];
+};
+png_error_state state;
+
 void keep_png_error(png_structp png, png_const_charp message) {
-  std::snprintf(png_message, sizeof png_message, "%s", message);
+  std::snprintf(state.message, sizeof state.message, "%s", message);
   png_longjmp(png, 1);
 }
 void ignore_png_warning(png_structp, png_const_charp) {}
@@ -69,7 +73,7 @@ bool read_indexed_png(const std::string& path, indexed_image& image, std::string
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, keep_png_error, ignore_png_warning);
   r.info = png_create_info_struct(r.png);
   if (setjmp(png_jmpbuf(r.png))) {
-    error = path + " is damaged: " + png_message;
+    error = path + " is damaged: " + state.message;
     return false;
   }
   png_init_io(r.png, r.file);
@@ -96,7 +100,7 @@ bool read_indexed_png(const std::string& path, indexed_image& image, std::string
   for (int e = 0; e < count; ++e) image.palette.insert(image.palette.end(), {colours[e].red, colours[e].green, colours[e].blue});
   image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (!read_rows(r, image)) {
-    error = path + " is damaged: " + png_message;
+    error = path + " is damaged: " + state.message;
     return false;
   }
   return true;
@@ -112,7 +116,7 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, keep_png_error, ignore_png_warning);
   w.info = png_create_info_struct(w.png);
   if (setjmp(png_jmpbuf(w.png))) {
-    error = "cannot write " + path + ": " + png_message;
+    error = "cannot write " + path + ": " + state.message;
     return false;
   }
   png_init_io(w.png, w.file);

@@ -5,25 +5,27 @@
 #include "platform/vga.h"
 
 namespace {
+enum class rows_hold { background, lettering, frame };  // frame: art or background, as the artist likes
+
 struct row_range {
   int first, last;
-  bool lettering;    // false: background only
+  rows_hold holds;
   const char* role;
 };
 
 const row_range layout[] = {
-    {0, 6, false, "the margin above the board's name"},
-    {7, 76, true, "the board's name"},
-    {77, 87, false, "the gap above the message band"},
-    {88, 103, false, "the message band, which the show clears and writes its lines into"},
-    {104, 116, false, "the gap below the message band"},
-    {board_top, board_bottom, true, "the letters BBS"},
-    {board_bottom + 1, number_top - 1, false, "the gap above the dial-in number"},
-    {number_top, number_top + number_rows - 1, false,
+    {0, 6, rows_hold::background, "the margin above the board's name"},
+    {7, 76, rows_hold::lettering, "the board's name"},
+    {77, 87, rows_hold::frame, "the band's upper frame"},
+    {88, 103, rows_hold::background, "the message band, which the show clears and writes its lines into"},
+    {104, 116, rows_hold::frame, "the band's lower frame"},
+    {board_top, board_bottom, rows_hold::lettering, "the letters BBS"},
+    {board_bottom + 1, number_top - 1, rows_hold::background, "the gap above the dial-in number"},
+    {number_top, number_top + number_rows - 1, rows_hold::background,
      "the dial-in number, which the build draws from the number's glyphs"},
-    {178, 180, false, "the gap above the operators' line"},
-    {181, 197, true, "the line naming the board's operators"},
-    {198, 199, false, "the margin below the operators' line"},
+    {178, 180, rows_hold::background, "the gap above the operators' line"},
+    {181, 197, rows_hold::lettering, "the line naming the board's operators"},
+    {198, 199, rows_hold::background, "the margin below the operators' line"},
 };
 
 std::string entry_text(const indexed_image& image, int e) {
@@ -67,14 +69,14 @@ bool check_rows(const indexed_image& image, const row_range& range, const std::s
       uint8_t index = image.pixels[y * image.width + x];
       if (index == background_index) continue;
       any_lettering = true;
-      if (!range.lettering) {
+      if (range.holds == rows_hold::background) {
         error = name + ": " + pixel_text(x, y, index) + ", but " + range_text(range) +
                 " must hold only the background index 32 (" + range.role + ")";
         return false;
       }
     }
   }
-  if (range.lettering && !any_lettering) {
+  if (range.holds == rows_hold::lettering && !any_lettering) {
     error = name + ": " + range_text(range) + " hold only background, but carry " + range.role;
     return false;
   }

@@ -12,3 +12,6 @@ struct diagnostics {
   bool empty() const { return messages.empty(); }
   void print() const;
 };
+
+// A byte as complaints write it: 0x0E.
+std::string hex_byte(int value);

@@ -124,21 +124,22 @@ bool parse_channel_words(const std::vector<std::string>& words, instrument_field
   return true;
 }
 
-std::array<uint8_t, 12> instrument_record(const instrument_fields& instrument) {
+std::array<uint8_t, hsc_instrument_size> instrument_record(const instrument_fields& instrument) {
   const operator_fields& car = instrument.carrier;
   const operator_fields& mod = instrument.modulator;
-  return {
-      character_byte(car),
-      character_byte(mod),
-      level_byte(car, true),
-      level_byte(mod, instrument.additive),
-      static_cast<uint8_t>((car.attack << 4) | car.decay),
-      static_cast<uint8_t>((mod.attack << 4) | mod.decay),
-      static_cast<uint8_t>((car.sustain << 4) | car.release),
-      static_cast<uint8_t>((mod.sustain << 4) | mod.release),
-      static_cast<uint8_t>((instrument.feedback << 1) | (instrument.additive ? 1 : 0)),
-      static_cast<uint8_t>(car.wave),
-      static_cast<uint8_t>(mod.wave),
-      static_cast<uint8_t>(instrument.fine_tune << 4),
-  };
+  std::array<uint8_t, hsc_instrument_size> record{};
+  record[hsc_record_carrier_character] = character_byte(car);
+  record[hsc_record_modulator_character] = character_byte(mod);
+  record[hsc_record_carrier_level] = level_byte(car, true);
+  record[hsc_record_modulator_level] = level_byte(mod, instrument.additive);
+  record[hsc_record_carrier_attack_decay] = static_cast<uint8_t>((car.attack << 4) | car.decay);
+  record[hsc_record_modulator_attack_decay] = static_cast<uint8_t>((mod.attack << 4) | mod.decay);
+  record[hsc_record_carrier_sustain_release] = static_cast<uint8_t>((car.sustain << 4) | car.release);
+  record[hsc_record_modulator_sustain_release] = static_cast<uint8_t>((mod.sustain << 4) | mod.release);
+  record[hsc_record_feedback_connection] =
+      static_cast<uint8_t>((instrument.feedback << 1) | (instrument.additive ? 1 : 0));
+  record[hsc_record_carrier_wave] = static_cast<uint8_t>(car.wave);
+  record[hsc_record_modulator_wave] = static_cast<uint8_t>(mod.wave);
+  record[hsc_record_fine_tune] = static_cast<uint8_t>(instrument.fine_tune << 4);
+  return record;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "music/hsc_module.h"
+
 struct operator_fields {
   int line = 0;
   int multiplier = 0, level = 0, key_scale = 0, attack = 0, decay = 0, sustain = 0, release = 0,
@@ -28,4 +30,4 @@ bool parse_operator_words(const std::vector<std::string>& words, operator_fields
 bool parse_channel_words(const std::vector<std::string>& words, instrument_fields& instrument,
                          std::string& problem);
 
-std::array<uint8_t, 12> instrument_record(const instrument_fields& instrument);
+std::array<uint8_t, hsc_instrument_size> instrument_record(const instrument_fields& instrument);

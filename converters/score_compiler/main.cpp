@@ -81,8 +81,13 @@ int main(int argc, char** argv) {
   diagnostics problems{opts.score_path, {}};
   std::vector<uint8_t> module;
   pass_summary pass;
-  bool ok = parse_score(text, song, problems) && build_module(song, module, problems) &&
-            walk_pass(song, pass, problems) && check_song_facts(song, module, pass, problems);
+  // A pass played through is measured even when the walk found faults in it,
+  // so that one run names every fault.
+  bool ok = parse_score(text, song, problems) && build_module(song, module, problems);
+  if (ok) {
+    bool clean = walk_pass(song, pass, problems);
+    ok = pass.played_through && check_song_facts(song, module, pass, problems) && clean;
+  }
   if (!ok) {
     problems.print();
     std::fprintf(stderr, "score-compiler: %s: no module written\n", opts.score_path.c_str());

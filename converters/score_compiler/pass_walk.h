@@ -20,11 +20,13 @@ struct pass_summary {
   int ticks = 0;
   int speed_at_loop = 0;
   int line_of_last_row = 0;
+  bool played_through = false;  // play came back to position 0: the figures above are the whole pass
   std::vector<position_visit> visits;
 };
 
 // Returns false, with complaints, when the pass cannot be played as written:
 // a position without a pattern, a channel playing a blank instrument, a slide
-// or fine tune that wraps the pitch, play that never comes back, or a held note
-// still sounding when play comes back.
+// or fine tune that wraps the pitch, play that never comes back, a held note
+// still sounding when play comes back, or a second pass that would not begin
+// as the first did (a channel's instrument or level left otherwise).
 bool walk_pass(const score& song, pass_summary& pass, diagnostics& problems);

@@ -18,10 +18,6 @@ inline constexpr int channel_count = hsc_channels;
 inline constexpr int pattern_size = int{hsc_pattern_size};
 inline constexpr int pattern_limit = int{hsc_pattern_limit};
 
-inline constexpr uint8_t key_off_note = 0x7F;
-inline constexpr uint8_t instrument_change_note = 0x80;
-inline constexpr uint8_t order_end = 0xFF;
-
 struct score_instrument {
   bool defined = false;
   int line = 0;

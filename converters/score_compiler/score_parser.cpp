@@ -138,10 +138,10 @@ bool read_cell(parser& p, const std::string& note_text, const std::string& effec
       p.complain("an instrument change (" + note_text + ") takes no effect; write ... after it");
       return false;
     }
-    event = {instrument_change_note, static_cast<uint8_t>(note.value)};
+    event = {hsc_instrument_note, static_cast<uint8_t>(note.value)};
     return true;
   }
-  uint8_t note_byte = note.kind == note_kind::key_off ? key_off_note
+  uint8_t note_byte = note.kind == note_kind::key_off ? hsc_key_off_note
                       : note.kind == note_kind::pitch ? static_cast<uint8_t>(note.value)
                                                       : 0;
   event = {note_byte, effect};

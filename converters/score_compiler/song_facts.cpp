@@ -1,15 +1,8 @@
 #include "converters/score_compiler/song_facts.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
-std::string hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
-
 void check_patterns(const score& song, const std::vector<uint8_t>& module, diagnostics& problems) {
   int count = 0;
   int first_extra_line = 0;
@@ -31,11 +24,11 @@ void check_order(const score& song, diagnostics& problems) {
     int line = song.order[position].line;
     std::string where = "order position " + std::to_string(position);
     if (position < song_positions && entry >= song_patterns)
-      problems.add(line, where + " must hold a pattern 0 to " + std::to_string(song_patterns - 1) + ", not " + hex(entry));
-    else if (position >= song_positions && position < order_length - 1 && entry != order_end)
-      problems.add(line, where + " must hold the end mark (end), not " + hex(entry));
+      problems.add(line, where + " must hold a pattern 0 to " + std::to_string(song_patterns - 1) + ", not " + hex_byte(entry));
+    else if (position >= song_positions && position < order_length - 1 && entry != hsc_order_end)
+      problems.add(line, where + " must hold the end mark (end), not " + hex_byte(entry));
     else if (position == order_length - 1 && entry != song_last_order_entry)
-      problems.add(line, where + " must hold " + hex(song_last_order_entry) + ", not " + hex(entry));
+      problems.add(line, where + " must hold " + hex_byte(song_last_order_entry) + ", not " + hex_byte(entry));
   }
 }
 
@@ -64,29 +57,33 @@ const char* const kind_names[kind_count] = {
 
 // The kind of an effect byte the song may use, or -1.
 int effect_kind(uint8_t effect) {
-  if (effect == 0x01) return pattern_break;
-  if (effect >= 0x10 && effect <= 0x1F) return slide_up;
-  if (effect >= 0x20 && effect <= 0x2F) return slide_down;
-  if (effect >= 0xB0 && effect <= 0xBF) return modulator_level;
-  if (effect >= 0xC0 && effect <= 0xCF) return volume;
-  if (effect == 0xF1) return speed_2;
-  if (effect == 0xF3) return speed_4;
-  return -1;
+  switch (hsc_effect_kind_of(effect)) {
+    case hsc_effect_kind::pattern_break: return pattern_break;
+    case hsc_effect_kind::slide_up: return slide_up;
+    case hsc_effect_kind::slide_down: return slide_down;
+    case hsc_effect_kind::modulator_level: return modulator_level;
+    case hsc_effect_kind::volume: return volume;
+    case hsc_effect_kind::speed:
+      if (effect == hsc_effect_speed + 1) return speed_2;
+      if (effect == hsc_effect_speed + 3) return speed_4;
+      return -1;
+    default: return -1;
+  }
 }
 
 void check_event(const score_event& event, int line, bool used[kind_count], diagnostics& problems) {
-  if (event.note == instrument_change_note) {
+  if (event.note == hsc_instrument_note) {
     used[instrument_change] = true;
     return;
   }
-  if (event.note == key_off_note) used[key_off] = true;
+  if (event.note == hsc_key_off_note) used[key_off] = true;
   else if (event.note > song_highest_note)
     problems.add(line, "note " + std::to_string(event.note) + " is above the song's highest note, " +
                            std::to_string(song_highest_note) + " (C#7)");
   if (event.effect == 0) return;
   int kind = effect_kind(event.effect);
   if (kind < 0)
-    problems.add(line, "effect " + hex(event.effect) + " is not one the song uses (BRK, Unn, Dnn, Mnn, Vnn, S02, S04)");
+    problems.add(line, "effect " + hex_byte(event.effect) + " is not one the song uses (BRK, Unn, Dnn, Mnn, Vnn, S02, S04)");
   else
     used[kind] = true;
 }

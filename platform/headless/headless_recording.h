@@ -4,8 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320).
+// CRC-32 as zlib and PNG compute it (reflected polynomial 0xEDB88320): zlib's
+// own where zlib is linked, the same from tables in the page.
 uint32_t recording_crc32(const uint8_t* bytes, std::size_t size);
+
+// The CRC of a whole frame (vga_memory_size bytes), as recording_crc32 gives
+// it, worked out from the frame it was last given where only some rows changed.
+uint32_t recording_frame_crc(const uint8_t* memory);
 
 // One line of a frame trace, "<n> <crc of the graphics memory> <crc of the
 // colour table>\n" with the CRCs as eight lowercase hex digits. Returns its length.

@@ -1,38 +1,20 @@
 #include "platform/headless/headless_recording.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/vga.h"
 
 namespace {
-constexpr std::array<uint32_t, 256> crc_table() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> crc_of_byte = crc_table();
-
 void put_le(uint8_t* at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 }  // namespace
 
-uint32_t recording_crc32(const uint8_t* bytes, std::size_t size) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) c = crc_of_byte[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 int recording_trace_line(char out[recording_trace_line_capacity], long n, const uint8_t* memory,
                          const uint8_t* colours) {
   return std::snprintf(out, recording_trace_line_capacity, "%ld %08x %08x\n", n,
-                       static_cast<unsigned>(recording_crc32(memory, vga_memory_size)),
+                       static_cast<unsigned>(recording_frame_crc(memory)),
                        static_cast<unsigned>(recording_crc32(colours, vga_colour_table_size)));
 }
 

@@ -7,7 +7,6 @@
 
 #include "platform/fm_chip.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_internal.h"
 #include "platform/headless/headless_sound.h"
 #include "platform/opl_emulator.h"
 #include "platform/timer_tick.h"
@@ -117,7 +116,3 @@ void headless_sound_run_until(virtual_moment moment) {
 void headless_sound_without_chip() { state.chip_present = false; }
 
 int64_t headless_sound_samples_passed() { return state.samples_done; }
-
-void headless_sound_run_until_retrace(long n) { headless_sound_run_until(headless_retrace_moment(n)); }
-
-void headless_sound_finish() { headless_sound_run_until(headless_retrace_moment(headless_retrace_count())); }

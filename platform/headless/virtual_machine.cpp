@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/headless/headless_sound.h"
 
 namespace {
 // The virtual clock, the keys of the script, and who watches them.
@@ -24,6 +24,9 @@ void deliver_keys_due() {
     ++state.keys_waiting;
   }
 }
+
+// The sound and the timer ticks catch up with the clock.
+void run_sound_until_now() { headless_sound_run_until(headless_retrace_moment(state.retraces)); }
 }  // namespace
 
 void headless_schedule_key(long after_retrace) {
@@ -44,7 +47,7 @@ void headless_on_exit(std::function<void(int)> observer) {
 
 void virtual_machine_retrace(const uint8_t* memory, const uint8_t* colours) {
   ++state.retraces;
-  headless_sound_run_until_retrace(state.retraces);
+  run_sound_until_now();
   for (auto& observer : state.retrace_observers) observer(state.retraces, memory, colours);
   deliver_keys_due();
 }
@@ -58,6 +61,6 @@ bool virtual_machine_take_key() {
 }
 
 void virtual_machine_exit(int status) {
-  headless_sound_finish();
+  run_sound_until_now();
   for (auto& observer : state.exit_observers) observer(status);
 }

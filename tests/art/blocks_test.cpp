@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "assets/font.h"
 #include "assets/picture_block.h"
@@ -47,5 +51,111 @@ TEST(BuiltBlocks, FontInkIsFifteenWithinItsColumnsAndTheBlankCellsAreBlank) {
     }
     EXPECT_EQ(ink == 0, blank.count(cell) == 1) << "cell " << cell;
   }
+}
+
+// Background that lettering closes in on every side, one pixel wide all the
+// way down (a single pixel, or a slit left between two letters that touch
+// above and below it), is a black speck or scratch at any zoom.
+TEST(BuiltBlocks, PictureHasNoPinholesOrSlits) {
+  const uint8_t* pixels = picture_block + picture_palette_size;
+  std::vector<bool> seen(320 * 200);
+  for (int start = 0; start < 320 * 200; ++start) {
+    if (seen[start] || pixels[start] != 32) continue;
+    std::vector<int> todo = {start}, region;
+    seen[start] = true;
+    bool open = false, wide = false;
+    while (!todo.empty()) {
+      int at = todo.back(), x = at % 320, y = at / 320;
+      todo.pop_back();
+      region.push_back(at);
+      open = open || x == 0 || x == 319 || y == 0 || y == 199;
+      std::vector<std::pair<int, bool>> around;  // neighbour, whether beside in the row
+      if (x > 0) around.push_back({at - 1, true});
+      if (x < 319) around.push_back({at + 1, true});
+      if (y > 0) around.push_back({at - 320, false});
+      if (y < 199) around.push_back({at + 320, false});
+      for (auto [next, beside] : around) {
+        if (pixels[next] != 32) continue;
+        wide = wide || beside;
+        if (!seen[next]) seen[next] = true, todo.push_back(next);
+      }
+    }
+    EXPECT_TRUE(open || wide) << region.size() << " enclosed pixel(s) one wide from ("
+                              << start % 320 << ", " << start / 320 << ")";
+  }
+}
+
+double luminance(int entry) {
+  const uint8_t* rgb = picture_block + 3 * entry;
+  return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
+}
+
+// On black the outline must still draw the letters' edge, and the extrusion
+// must read as a body of its own, not sink below the face's mid blue.
+TEST(BuiltBlocks, OutlineAndExtrusionCarryOnBlack) {
+  EXPECT_GE(luminance(102), 12.0);
+  EXPECT_GT(luminance(134), luminance(62));
+  EXPECT_GT(luminance(134), luminance(102));
+}
+
+// The bars framing the band read as light: down the middle column each one
+// climbs through ever brighter shades to a white core and falls away again,
+// and both fade out before the screen's edges instead of running into them.
+TEST(BuiltBlocks, BandFrameIsLitInTheMiddleAndFadesBeforeTheEdges) {
+  const uint8_t* pixels = picture_block + picture_palette_size;
+  for (auto [first, last] : {std::pair{77, 87}, std::pair{104, 116}}) {
+    std::vector<double> ramp;
+    for (int y = first; y <= last; ++y) {
+      EXPECT_EQ(pixels[y * 320], 32) << "row " << y << " reaches the left edge";
+      EXPECT_EQ(pixels[y * 320 + 319], 32) << "row " << y << " reaches the right edge";
+      uint8_t middle = pixels[y * 320 + 160];
+      if (middle != 32) ramp.push_back(luminance(middle));
+    }
+    auto core = std::max_element(ramp.begin(), ramp.end());
+    ASSERT_NE(core, ramp.end()) << "rows " << first << "-" << last << " hold no bar";
+    EXPECT_EQ(*core, luminance(47)) << "rows " << first << "-" << last;
+    EXPECT_TRUE(std::is_sorted(ramp.begin(), core + 1)) << "rows " << first << "-" << last;
+    EXPECT_TRUE(std::is_sorted(core, ramp.end(), std::greater<>()))
+        << "rows " << first << "-" << last;
+    EXPECT_GE(std::set<double>(ramp.begin(), ramp.end()).size(), 4u)
+        << "rows " << first << "-" << last;
+  }
+}
+
+int ink_width(int cell, int row_from, int row_to, int& rows) {
+  int first = 16, last = -1;
+  rows = 0;
+  for (int row = row_from; row <= row_to; ++row) {
+    bool any = false;
+    for (int column = 0; column < 16; ++column)
+      if (font_block[cell * font_cell_size + row * font_row_stride + column]) {
+        first = std::min(first, column);
+        last = std::max(last, column);
+        any = true;
+      }
+    rows += any;
+  }
+  return last - first + 1;
+}
+
+// A one-pixel stroke between slits is a scratch at 4:3; the exclamation
+// mark's dot and the full stop are one size.
+TEST(BuiltBlocks, FontHasNoHairlineStrokesAndOneSizeOfDot) {
+  for (int cell = 0; cell < 36; ++cell) {
+    for (int row = 0; row < 16; ++row) {
+      const uint8_t* line = font_block + cell * font_cell_size + row * font_row_stride;
+      for (int column = 0; column < 16; ++column) {
+        bool lone = line[column] && (column == 0 || !line[column - 1]) &&
+                    (column == 15 || !line[column + 1]);
+        EXPECT_FALSE(lone) << "glyph '" << alphabet[cell] << "' row " << row << " column "
+                           << column;
+      }
+    }
+  }
+  int stop_rows = 0, dot_rows = 0;
+  int stop = ink_width(46, 0, 15, stop_rows);
+  int dot = ink_width(36, 12, 15, dot_rows);
+  EXPECT_EQ(dot, stop);
+  EXPECT_EQ(dot_rows, stop_rows);
 }
 }  // namespace

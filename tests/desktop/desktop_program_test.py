@@ -291,6 +291,17 @@ def test_stop_signals(display):
     check(status == 1 and CLOSING_LINES.match(run.output()) is not None,
           f"Ctrl+C during the opening static ends the show through its closing (status {status})")
 
+    # Started with SIGINT ignored (a background job of a script), it keeps it ignored.
+    run = Run(display, "sigint_ignored", shell_wrapper='trap "" INT; exec "$0"')
+    run.window()
+    run.wait_until(AFTER_STATIC)
+    run.process.send_signal(signal.SIGINT)
+    time.sleep(CLOSING_TIME[1] + 0.5)  # long enough for a closing it must not start
+    ignored = run.running()
+    run.press("space")
+    check_ended_through_closing(run, *run.finish(), "a key after an ignored SIGINT")
+    check(ignored, "a SIGINT ignored when the show started stays ignored")
+
 
 def test_without_display():
     run = Run(None, "no_display")

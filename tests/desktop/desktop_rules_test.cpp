@@ -120,16 +120,44 @@ TEST(RetraceClock, RefreshesFallOnAFixedGridWithoutDrift) {
   }
 }
 
-TEST(RetraceClock, LateCallsCatchUpOnceThenFarBehindStartsAfresh) {
+TEST(RetraceClock, LateCallsWaitForTheNextRefreshOfTheSameGrid) {
+  int64_t period = refresh_offset_ns(1);
+  int64_t origin = 1000;
+  retrace_clock clock = retrace_clock_starting_at(origin);
+  struct late_call {
+    int64_t asked;    // after the origin
+    int64_t refresh;  // the refresh whose end the wait returns at
+  } calls[] = {
+      {period + period / 2, 2},                     // refresh 1 has ended: the wait is for 2
+      {refresh_offset_ns(2) + 5000, 3},             // back on time
+      {refresh_offset_ns(6) + period / 3, 7},       // three missed, none rushed through
+      {refresh_offset_ns(7) + 5000, 8},
+      {refresh_offset_ns(10), 10},                  // asked right at a refresh's end: that one
+      {refresh_offset_ns(10), 11},                  // two waits never return at the same refresh
+      {refresh_offset_ns(42389702) - 1, 42389702},  // a week on, still the grid from the origin
+  };
+  for (const late_call& call : calls)
+    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked),
+              origin + refresh_offset_ns(call.refresh))
+        << "asked at " << call.asked;
+}
+
+TEST(RetraceClock, WakesAPeriodLateDoNotMoveTheGrid) {
+  // A busy machine wakes the program late, sometimes by more than a refresh:
+  // every deadline stays a point of the grid from the origin.
   int64_t period = refresh_offset_ns(1);
   retrace_clock clock = retrace_clock_starting_at(0);
-  // Half a refresh late: the due refresh comes at once, and the grid stays.
-  EXPECT_EQ(next_retrace_deadline(clock, period + period / 2), period);
-  EXPECT_EQ(next_retrace_deadline(clock, period + period / 2 + 1000), refresh_offset_ns(2));
-  // Three refreshes behind: no burst of refreshes; the grid starts again from now.
-  int64_t stalled = refresh_offset_ns(6);
-  EXPECT_EQ(next_retrace_deadline(clock, stalled), stalled);
-  EXPECT_EQ(next_retrace_deadline(clock, stalled + 1000), stalled + period);
+  int64_t deadline = 0;
+  for (int wait = 0; wait < 1000; ++wait) {
+    int64_t lateness = wait % 7 == 3 ? period + period / 5 : (wait % 5) * period / 10;
+    int64_t next = next_retrace_deadline(clock, deadline + lateness);
+    ASSERT_GT(next, deadline);
+    ASSERT_GE(next, deadline + lateness);
+    ASSERT_EQ(next, refresh_offset_ns(clock.count)) << "wait " << wait;
+    // Periods of the grid differ by a nanosecond.
+    ASSERT_LE(next - (deadline + lateness), period + 1) << "wait " << wait;
+    deadline = next;
+  }
 }
 
 TEST(SharpScaler, WholeFactorsRepeatPixelsWithoutBlending) {

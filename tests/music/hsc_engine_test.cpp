@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/music/module_builder.h"
+#include "tests/hsc_module_builder.h"
+#include "tests/music/chip_record.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(HscPlaying, NotesKeyOffAtOnceThenWriteTheTableFrequency) {
 
 TEST_F(HscPlaying, KeyOffClearsOnlyTheKeyOnBitAndInvalidNotesAreNoNotes) {
   module.event(0, 0, 0, 57, 0)
-      .event(0, 1, 0, 0x7F, 0)
+      .event(0, 1, 0, hsc_key_off_note, 0)
       .event(0, 2, 0, 0x61, 0xF0)  // not a note; its effect still applies
       .event(0, 3, 0, 0xFF, 0);
   start();
@@ -184,7 +185,7 @@ TEST_F(HscPlaying, SlidesWrapInTheLowByte) {
 }
 
 TEST_F(HscPlaying, FineTuneIsAddedToTheLowByteAtEveryTick) {
-  module.instrument_byte(1, 11, 0x35)  // fine tune 3; bits 0-3 are not read
+  module.instrument_field(1, hsc_record_fine_tune, 0x35)  // fine tune 3; bits 0-3 are not read
       .event(0, 0, 0, 1, 0)
       .event(0, 0, 1, 0, 0x1F);  // slide channel 1 up by 16
   start();
@@ -199,7 +200,7 @@ TEST_F(HscPlaying, FineTuneIsAddedToTheLowByteAtEveryTick) {
 }
 
 TEST_F(HscPlaying, ChangingToTheHeldInstrumentDoesNothing) {
-  module.event(0, 0, 0, 0, 0xA5).event(0, 1, 0, 0x80, 0x80);  // instrument 0 again: bit 7 ignored
+  module.event(0, 0, 0, 0, 0xA5).event(0, 1, 0, hsc_instrument_note, 0x80);  // instrument 0 again: bit 7 ignored
   start();
   ticks(1);
   EXPECT_EQ(chip.registers[0x43], 20);
@@ -214,8 +215,8 @@ TEST_F(HscPlaying, ChangingInstrumentKeysOffLoadsItAndKeepsTheFrequency) {
       .instrument(13, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20})
       .event(0, 0, 4, 57, 0)
       .event(0, 1, 4, 0, 0xA5)
-      .event(0, 2, 4, 0x80, 12)
-      .event(0, 3, 4, 0x80, 13);
+      .event(0, 2, 4, hsc_instrument_note, 12)
+      .event(0, 3, 4, hsc_instrument_note, 13);
   start();
   ticks(3);
   chip.clear();
@@ -250,7 +251,9 @@ TEST_F(HscPlaying, LevelEffectsFollowTheConnection) {
   for (auto c : cases) {
     SCOPED_TRACE(c.effect);
     module = test_module{1};
-    module.instrument_byte(0, 2, 0x3F).instrument_byte(0, 3, 0x3F).instrument_byte(0, 8, c.connection);
+    module.instrument_field(0, hsc_record_carrier_level, 0x3F)
+        .instrument_field(0, hsc_record_modulator_level, 0x3F)
+        .instrument_field(0, hsc_record_feedback_connection, c.connection);
     module.event(0, 1, 0, 0, c.effect);
     start();
     ticks(1);  // the start's own level writes
@@ -269,7 +272,9 @@ TEST_F(HscPlaying, KeyScaleLevelsOneAndThreeAreExchangedExceptOnAnFmModulator) {
   for (auto c : cases) {
     SCOPED_TRACE(c.stored);
     module = test_module{1};
-    module.instrument_byte(8, 2, c.stored).instrument_byte(8, 3, c.stored).instrument_byte(8, 8, c.connection);
+    module.instrument_field(8, hsc_record_carrier_level, c.stored)
+        .instrument_field(8, hsc_record_modulator_level, c.stored)
+        .instrument_field(8, hsc_record_feedback_connection, c.connection);
     start();
     ticks(1);
     EXPECT_EQ(chip.registers[0x40 + 0x15], c.carrier_value);  // channel 8's carrier
@@ -287,8 +292,12 @@ TEST(FadedLevel, SinksFromTheLevelToSixtyThree) {
 }
 
 TEST_F(HscPlaying, FadeLowersEveryLevelInSixtyThreeTicksThenHolds) {
-  module.instrument_byte(0, 2, 0x0A).instrument_byte(0, 3, 0x15).instrument_byte(0, 8, 0)
-      .instrument_byte(1, 2, 0x00).instrument_byte(1, 3, 0x81).instrument_byte(1, 8, 1);
+  module.instrument_field(0, hsc_record_carrier_level, 0x0A)
+      .instrument_field(0, hsc_record_modulator_level, 0x15)
+      .instrument_field(0, hsc_record_feedback_connection, 0)
+      .instrument_field(1, hsc_record_carrier_level, 0x00)
+      .instrument_field(1, hsc_record_modulator_level, 0x81)
+      .instrument_field(1, hsc_record_feedback_connection, 1);
   start();
   ticks(5);
   hsc_fade(p);
@@ -320,7 +329,7 @@ TEST_F(HscPlaying, FadeLowersEveryLevelInSixtyThreeTicksThenHolds) {
 TEST(HscStart, SetsUpTheChipAndLoadsInstrumentKOnChannelK) {
   test_module module{1};
   for (int k = 0; k < 9; ++k) module.instrument(k, {uint8_t(0x10 + k), 0, 0x3F, 0, 0, 0, 0, 0, uint8_t(k << 1), 0, 0, 0});
-  module.instrument_byte(9, 0, 0x99);
+  module.instrument_field(9, hsc_record_carrier_character, 0x99);
   chip = chip_record{};
   hsc_playback p{};
   hsc_start(p, module.data(), record_write);

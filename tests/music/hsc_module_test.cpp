@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "assets/music_module.h"
-#include "tests/music/module_builder.h"
+#include "tests/hsc_module_builder.h"
 
 namespace {
 

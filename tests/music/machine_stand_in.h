@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/timer_tick.h"
-#include "tests/music/module_builder.h"
+#include "tests/music/chip_record.h"
 
 namespace stand_in {
 extern bool chip_present;

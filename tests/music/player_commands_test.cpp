@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/hsc_module_builder.h"
 #include "tests/music/machine_stand_in.h"
 
 namespace {
@@ -12,7 +13,7 @@ struct PlayerCommands : ::testing::Test {
   PlayerCommands() {
     stand_in::reset();
     // A loud additive instrument on channel 0 with a held note, so silence shows.
-    module.instrument_byte(0, 8, 1).event(0, 0, 0, 57, 0);
+    module.instrument_field(0, hsc_record_feedback_connection, 1).event(0, 0, 0, 57, 0);
   }
   ~PlayerCommands() override { player_stop(); }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it as Debian would (lintian, the desktop
-# entry, the AppStream metadata, the icons), unpacks it into a scratch root and
-# runs the installed recorder from there.
+# entry, the AppStream metadata, the icons), installs it with dpkg into a
+# scratch root whose package database is this machine's, so that dpkg's own
+# checks of dependencies and of files owned by other packages run, and runs
+# the installed recorder from there.
 # Usage: package_installs.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1 work=$2
@@ -24,8 +26,35 @@ done
 lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
 if grep -E '^[EW]: ' "$work/lintian.txt" >&2; then fail "lintian found the problems above"; fi
 
+# A root holding only a copy of this machine's package database: the state
+# of every installed package and the list of files each one owns.
 root=$work/root
-dpkg -x "$deb" "$root"
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+cp /var/lib/dpkg/status "$admin/status"
+cp /var/lib/dpkg/info/*.list "$admin/info/"
+for table in diversions statoverride; do
+  [ ! -f /var/lib/dpkg/$table ] || cp /var/lib/dpkg/$table "$admin/$table"
+done
+: >"$admin/available"
+scratch_dpkg() { dpkg --root="$root" --force-not-root --no-triggers "$@"; }
+
+# No file of the package may belong to an installed package (directories are shared).
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./|/|; /[^/]$/p' >"$work/files.txt"
+[ -s "$work/files.txt" ] || fail "the package holds no files"
+xargs -d '\n' dpkg-query --admindir="$admin" -S <"$work/files.txt" >"$work/owners.txt" 2>/dev/null || true
+[ ! -s "$work/owners.txt" ] || { cat "$work/owners.txt" >&2; fail "files of the package belong to installed packages"; }
+
+package=$(dpkg-deb -f "$deb" Package)
+scratch_dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
+[ "$(dpkg-query --admindir="$admin" -W -f='${Status}' "$package")" = "install ok installed" ] ||
+  fail "dpkg does not hold the package as installed"
+while read -r file; do
+  [ -e "$root$file" ] || [ -L "$root$file" ] || fail "dpkg did not install $file"
+  [ "$(dpkg-query --admindir="$admin" -S "$file" 2>/dev/null)" = "$package: $file" ] ||
+    fail "$file does not belong to $package alone"
+done <"$work/files.txt"
+
 for program in walruses-intro intro-record hsc-render; do
   [ -x "$root/usr/bin/$program" ] || fail "usr/bin/$program is not installed"
 done
@@ -54,4 +83,9 @@ status=0
 "$root/usr/bin/intro-record" --keys 0,0 >"$work/closing.txt" 2>"$work/stderr.txt" || status=$?
 [ "$status" -eq 1 ] || { cat "$work/stderr.txt" >&2; fail "the installed intro-record ended with $status, expected the show's 1"; }
 [ "$(wc -l <"$work/closing.txt")" -eq 3 ] || fail "expected the show's three closing lines"
-echo "package $(basename "$deb") installs and runs"
+# Purged, it leaves none of its files behind.
+scratch_dpkg -P "$package" >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not purge the package"; }
+while read -r file; do
+  [ ! -e "$root$file" ] && [ ! -L "$root$file" ] || fail "purging left $file behind"
+done <"$work/files.txt"
+echo "package $(basename "$deb") installs beside this machine's packages, runs and purges"

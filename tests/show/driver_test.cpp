@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <vector>
 
 #include "display/sprites.h"
 #include "intro/intro.h"
@@ -20,7 +19,6 @@ namespace {
   for (long key : keys) headless_schedule_key(key);
   intro_main();
 }
-
 
 TEST(DriverDeathTest, KeyWaitingBeforeTheLoopRunsNoFrame) {
   // One key is taken by the static; the other is waiting at the loop's first test.

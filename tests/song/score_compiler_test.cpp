@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+
+#include "music/hsc_engine.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -83,7 +85,7 @@ const bad_score bad_scores[] = {
      "the song must have 11 patterns (0 to 10); the score has 12", true},
     {"carrier_level_effect", [](const std::string& s) { return replace_first(s, R"(V\d\d)", "C08"); },
      "effect 0xA2 is not one the song uses", true},
-    {"raw_speed_effect", [](const std::string& s) { return replace_first(s, R"(V\d\d)", "$$05"); },
+    {"raw_speed_effect", [](const std::string& s) { return replace_first(s, R"((\n01  \S+ )\.\.\.)", "$1$$05"); },
      "effect 0x05 is not one the song uses", true},
     {"no_pattern_break", [](const std::string& s) { return replace_all(s, "BRK", "..."); },
      "one pass of the song must be 1952 rows and 3954 ticks; the score plays 2048 rows", true},
@@ -168,5 +170,82 @@ TEST(ScoreCompiler, RefusesAHeldNoteStillSoundingWhenThePassLoops) {
       EXPECT_NE(result.errors.find(complaint), std::string::npos) << result.errors;
     }
   }
+}
+
+// Nothing is reset when the song loops, so the second pass begins with the
+// instruments and levels the first left behind; the ending sets back what the
+// start of the song set. Undoing one of those settings is refused, naming the
+// channel, the field and the line that left it so.
+TEST(ScoreCompiler, RefusesASecondPassThatWouldBeginOtherwise) {
+  const std::string song = read_file(SONG_SCORE);
+  const std::string ending_row = R"((pattern 9 [\s\S]*?\n)";
+  struct {
+    const char* name;
+    std::string score;
+    const char* complaint;
+    const char* set_on_the_line;
+  } cases[] = {
+      {"arpeggio_left_on_the_bell", replace_first(song, ending_row + R"(63  (?:\S+ \S+ +){5})I05 \.\.\.)", "$1--- ..."),
+       "channel 5: the instrument is 10 when the second pass begins but 5 when the song begins", "I10"},
+      {"arpeggio_left_louder",
+       replace_first(replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){5})I10 \.\.\.)", "$1--- ..."),
+                     ending_row + R"(63  (?:\S+ \S+ +){5})I05 \.\.\.)", "$1--- ..."),
+       "channel 5: the carrier's level is 0x08 when the second pass begins but 0x0E when the song begins", "V08"},
+      {"lead_left_louder", replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){1})--- V04)", "$1--- ..."),
+       "channel 1: the carrier's level is 0x00 when the second pass begins but 0x04 when the song begins", "V00"},
+      {"bass_left_darker", replace_first(song, ending_row + R"(55  )--- \.\.\.)", "$1--- M20"),
+       "channel 0: the modulator's level is 0x14 when the second pass begins but 0x16 when the song begins", "M20"},
+  };
+  for (const auto& c : cases) {
+    run_result result = compile(c.score, fs::path(SONG_TEST_WORK) / "second_pass" / c.name);
+    EXPECT_EQ(result.status, 1) << c.name;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(result.errors, found, std::regex(R"(song\.score:(\d+): )" + std::string(c.complaint))))
+        << c.name << ":\n" << result.errors;
+    std::istringstream lines(c.score);
+    std::string line;
+    for (int n = std::stoi(found[1]); n > 0; --n) std::getline(lines, line);
+    EXPECT_NE(line.find(c.set_on_the_line), std::string::npos) << c.name << ": the line named is " << line;
+  }
+}
+
+// Each field of a score's instrument reaches the chip register it names when
+// the player loads the compiled module: the compiler and the player agree on
+// where every field lies in the record. Instrument 0 is loaded on channel 0
+// (modulator operator 0, carrier operator 3) when play starts.
+uint8_t chip_registers[256];
+void note_write(uint8_t reg, uint8_t value) { chip_registers[reg] = value; }
+
+TEST(ScoreCompiler, EveryInstrumentFieldReachesItsChipRegister) {
+  std::string score = read_file(SONG_SCORE);
+  score = replace_first(score, R"(\n  modulator  mult=1  level=22 [^\n]*)",
+                        "\n  modulator mult=3 level=22 ksl=1 attack=12 decay=5 sustain=6 release=7 wave=2 "
+                        "hold=on vibrato=on");
+  score = replace_first(score, R"(\n  carrier    mult=1  level=4  attack=15 decay=3 [^\n]*)",
+                        "\n  carrier mult=9 level=4 ksl=1 attack=13 decay=3 sustain=4 release=8 wave=1 "
+                        "hold=on tremolo=on ksr=on");
+  fs::path work = fs::path(SONG_TEST_WORK) / "fields";
+  run_result result = compile(score, work);
+  ASSERT_EQ(result.status, 0) << result.errors;
+  std::string module = read_file(work / "out.hsc");
+  hsc_playback playback;
+  hsc_start(playback, reinterpret_cast<const uint8_t*>(module.data()), note_write);
+  // The levels go to the chip at the next tick, after the first row's effects:
+  // here, as the player would write them.
+  chip_registers[0x40] = playback.channels[0].modulator_level;  // an FM modulator's goes as stored
+  chip_registers[0x43] = hsc_faded_level(playback.channels[0].carrier_level, 0);
+  struct {
+    uint8_t reg, value;
+    const char* field;
+  } expected[] = {
+      {0x20, 0x63, "modulator vibrato, hold, mult"},  {0x23, 0xB9, "carrier tremolo, hold, ksr, mult"},
+      {0x40, 0x56, "modulator ksl, level"},           {0x43, 0x44, "carrier ksl, level"},
+      {0x60, 0xC5, "modulator attack, decay"},        {0x63, 0xD3, "carrier attack, decay"},
+      {0x80, 0x67, "modulator sustain, release"},     {0x83, 0x48, "carrier sustain, release"},
+      {0xC0, 0x0A, "feedback, connection"},           {0xE0, 0x02, "modulator wave"},
+      {0xE3, 0x01, "carrier wave"},
+  };
+  for (const auto& e : expected)
+    EXPECT_EQ(chip_registers[e.reg], e.value) << e.field << " (register " << std::hex << int(e.reg) << ")";
 }
 }  // namespace

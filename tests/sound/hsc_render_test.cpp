@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/timer_tick.h"
 #include "tests/sound/held_note_module.h"
 #include "tests/sound/tool_runs.h"
@@ -23,9 +24,9 @@ run_result render(const fs::path& dir, const std::string& arguments) {
 
 TEST(HscRender, LogNumbersTheStartsWritesTheTicksAndTheStop) {
   fs::path dir = fresh_directory("log");
-  auto module = held_note_module(1);
-  module[1587 + 18 + 2] = 46;  // row 1, channel 1: a second note, played at tick 3
-  write_file(dir / "song.hsc", module);
+  test_module module = held_note_module(1);
+  module.event(0, 1, 1, 46, 0);  // row 1, channel 1: a second note, played at tick 3
+  write_file(dir / "song.hsc", module.bytes);
   ASSERT_EQ(render(dir, "song.hsc --ticks 5 --opl-log song.log").status, 0);
 
   auto lines = read_chip_log(dir / "song.log");
@@ -48,11 +49,11 @@ TEST(HscRender, LogNumbersTheStartsWritesTheTicksAndTheStop) {
 
 TEST(HscRender, WavHoldsTheSoundUntilTheTickAfterTheLast) {
   fs::path dir = fresh_directory("wav");
-  write_file(dir / "song.hsc", held_note_module(1));
+  write_file(dir / "song.hsc", held_note_module(1).bytes);
   ASSERT_EQ(render(dir, "song.hsc --ticks 3 --wav song.wav").status, 0);
 
   auto samples = read_mono_wav(dir / "song.wav");
-  EXPECT_EQ(samples.size(), size_t(timer_tick_first_sample(4, 48000)));
+  EXPECT_EQ(samples.size(), size_t(timer_tick_first_sample(4, headless_sound_rate)));
   int loudest = 0;
   for (int16_t s : samples) loudest = std::max(loudest, std::abs(int(s)));
   EXPECT_GT(loudest, 1000) << "the held note sounds";
@@ -64,10 +65,9 @@ struct refusal {
   const char* named_problem;
 };
 
-std::vector<uint8_t> with_order(std::vector<uint8_t> module, std::vector<uint8_t> order) {
-  std::fill(module.begin() + 1536, module.begin() + 1587, 0);
-  std::copy(order.begin(), order.end(), module.begin() + 1536);
-  return module;
+// The order list given, pattern 0 after it.
+std::vector<uint8_t> with_order(test_module module, const std::vector<uint8_t>& order) {
+  return module.order(order, 0).bytes;
 }
 
 TEST(HscRender, PlaysOnePassByDefaultEvenWhenPlayNeverReturnsToTheStart) {
@@ -86,13 +86,13 @@ TEST(HscRender, PlaysOnePassByDefaultEvenWhenPlayNeverReturnsToTheStart) {
     fs::path dir = fresh_directory("pass");
     write_file(dir / "song.hsc", with_order(held_note_module(2), c.order));
     ASSERT_EQ(render(dir, "--wav song.wav song.hsc").status, 0);
-    EXPECT_EQ(read_mono_wav(dir / "song.wav").size(), size_t(timer_tick_first_sample(c.pass_ticks + 1, 48000)));
+    EXPECT_EQ(read_mono_wav(dir / "song.wav").size(), size_t(timer_tick_first_sample(c.pass_ticks + 1, headless_sound_rate)));
   }
 }
 
 TEST(HscRender, RefusesWhatCannotBeAModuleWithOneLineAndNoFiles) {
   const refusal cases[] = {
-      {"longer than any module", std::vector<uint8_t>(1587 + 128 * 1152 + 1, 0), "longer than 149043"},
+      {"longer than any module", std::vector<uint8_t>(hsc_header_size + hsc_pattern_limit * hsc_pattern_size + 1, 0), "longer than 149043"},
       {"no whole number of patterns", std::vector<uint8_t>(2000, 0), "size 2000"},
       {"pattern beyond the module", with_order(held_note_module(1), {0, 3, 0xFF}), "pattern 3"},
       {"no end in the order list", with_order(held_note_module(1), {}), "no end or jump"},
@@ -135,7 +135,7 @@ TEST(HscRender, RefusesAModuleItCannotReadWithTheReason) {
 
 TEST(HscRender, RefusesOneFileNamedTwiceAndKeepsWhatWasThere) {
   fs::path dir = fresh_directory("twice");
-  write_file(dir / "song.hsc", held_note_module(1));
+  write_file(dir / "song.hsc", held_note_module(1).bytes);
   write_file(dir / "kept.wav", {'o', 'l', 'd'});
   for (const char* arguments : {"song.hsc --wav kept.wav --opl-log ./kept.wav",
                                 "song.hsc --wav new.wav --opl-log ../twice/new.wav",
@@ -153,7 +153,7 @@ TEST(HscRender, RefusesOneFileNamedTwiceAndKeepsWhatWasThere) {
 // and it ends by that signal, as a shell expects.
 TEST(HscRender, AStopSignalRemovesWhatWasBegunAndEndsByIt) {
   fs::path dir = fresh_directory("stopped");
-  write_file(dir / "song.hsc", held_note_module(1));
+  write_file(dir / "song.hsc", held_note_module(1).bytes);
   for (int number : {SIGINT, SIGTERM, SIGHUP}) {
     pid_t child = fork();
     if (child == 0) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
+
+#include "platform/headless/headless.h"
 
 namespace fs = std::filesystem;
 
@@ -38,17 +40,33 @@ run_result run_program(const char* program, const fs::path& dir, const std::stri
   return result;
 }
 
+namespace {
+// One line of the chip log, "TICK RR VV" (register and value in lower-case hex).
+bool parse_log_line(const std::string& line, log_line& parsed) {
+  size_t space = line.find(' ');
+  if (space == 0 || space == std::string::npos) return false;
+  if (line.find_first_not_of("0123456789") != space) return false;
+  std::string write = line.substr(space + 1);
+  auto hex = [&](size_t at) {
+    return std::isxdigit(static_cast<unsigned char>(write[at])) && !std::isupper(write[at]);
+  };
+  if (write.size() != 5 || write[2] != ' ' || !hex(0) || !hex(1) || !hex(3) || !hex(4))
+    return false;
+  parsed = {std::stol(line.substr(0, space)), write};
+  return true;
+}
+}  // namespace
+
 std::vector<log_line> read_chip_log(const fs::path& path) {
   std::vector<log_line> lines;
   std::istringstream in(read_file(path));
-  const std::regex format("(\\d+) ([0-9a-f]{2} [0-9a-f]{2})");
-  std::smatch match;
   for (std::string line; std::getline(in, line);) {
-    if (!std::regex_match(line, match, format)) {
+    log_line parsed;
+    if (!parse_log_line(line, parsed)) {
       ADD_FAILURE() << "malformed line: " << line;
       continue;
     }
-    lines.push_back({std::stol(match[1]), match[2]});
+    lines.push_back(parsed);
   }
   return lines;
 }
@@ -74,7 +92,7 @@ std::vector<int16_t> read_mono_wav(const fs::path& path) {
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(little_endian(wav, 20, 2), 1u);  // PCM
   EXPECT_EQ(little_endian(wav, 22, 2), 1u);  // mono
-  EXPECT_EQ(little_endian(wav, 24, 4), 48000u);
+  EXPECT_EQ(little_endian(wav, 24, 4), static_cast<uint32_t>(headless_sound_rate));
   EXPECT_EQ(little_endian(wav, 34, 2), 16u);
   EXPECT_EQ(wav.substr(36, 4), "data");
   EXPECT_EQ(wav.size(), 44 + size_t(data_bytes));

@@ -85,9 +85,9 @@ withBrowser(engine, webDir, (session, address) => runCases([
     await page.close();
   }],
   // An address too long for the server: a readable answer, not a bare status.
-  [`keys=LIST over 16 KB: the server says why it refuses`, async () => {
-    const answer = await fetch(`${address}index.html?keys=${'1,'.repeat(10000)}1`);
+  [`keys=LIST over 64 KB: the server says why it refuses`, async () => {
+    const answer = await fetch(`${address}index.html?keys=${'1,'.repeat(40000)}1`);
     assert.strictEqual(answer.status, 431);
-    assert.match(await answer.text(), /address is too long/);
+    assert.match(await answer.text(), /address .* is longer than this server takes/);
   }],
 ]));

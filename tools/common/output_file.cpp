@@ -1,5 +1,6 @@
 #include "tools/common/output_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@ ssize_t output_file::write_out(void* file, const char* bytes, size_t size) {
     if (written < 0 && reason == EINTR) continue;
     if (written <= 0) {
       if (self.write_error_ == 0) self.write_error_ = written < 0 ? reason : EIO;
+      output_write_failed(self.write_failure());
       return -1;
     }
     done += static_cast<size_t>(written);
@@ -39,6 +41,8 @@ bool output_file::open(const std::string& path) {
   discarding_ = false;
   problem_.clear();
   if (!output_target_open(target_, path, problem_)) return false;
+  start_ = lseek64(target_.descriptor, 0, SEEK_CUR);
+  if (start_ < 0) start_ = 0;
   cookie_io_functions_t functions = {nullptr, write_out, seek, nullptr};
   stream_ = fopencookie(this, "wb", functions);
   if (!stream_) {
@@ -53,8 +57,12 @@ bool output_file::open(const std::string& path) {
 }
 
 bool output_file::seekable() const {
-  return target_.descriptor >= 0 && lseek(target_.descriptor, 0, SEEK_CUR) >= 0;
+  if (target_.descriptor < 0) return false;
+  int flags = fcntl(target_.descriptor, F_GETFL);
+  return flags >= 0 && !(flags & O_APPEND) && lseek(target_.descriptor, 0, SEEK_CUR) >= 0;
 }
+
+bool output_file::return_to_start() { return std::fseek(stream_, static_cast<long>(start_), SEEK_SET) == 0; }
 
 std::string output_file::write_failure() const {
   // "-" is named as the messages of opening it name it.
@@ -62,7 +70,7 @@ std::string output_file::write_failure() const {
   return "cannot write " + name + ": " + std::strerror(write_error_ ? write_error_ : errno ? errno : EIO);
 }
 
-bool output_file::commit() {
+bool output_file::finish() {
   if (!stream_) return false;
   bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
   std::fclose(stream_);
@@ -72,8 +80,12 @@ bool output_file::commit() {
     output_target_abandon(target_);
     return false;
   }
-  return output_target_commit(target_, problem_);
+  return output_target_finish(target_, problem_);
 }
+
+bool output_file::keep() { return output_target_keep(target_, problem_); }
+
+bool output_file::commit() { return finish() && keep(); }
 
 void output_file::abandon() {
   if (stream_) {

@@ -6,15 +6,24 @@
 
 // A file named on the command line, written through a stream: under a
 // temporary name beside it that is renamed into place only when complete
-// (abandoned ones are removed), or straight into a device or FIFO.
+// (abandoned ones are removed), or straight into a device, FIFO or
+// descriptor. A failed write is reported at once to the output failure hook.
 class output_file {
  public:
   // False, with errno set and problem() saying why, when it cannot be written.
   bool open(const std::string& path);
   std::FILE* stream() const { return stream_; }
-  // Whether the stream can go back (a FIFO or a terminal cannot).
+  // Whether the stream can go back (a FIFO or a terminal cannot, nor a
+  // descriptor open for appending).
   bool seekable() const;
-  bool commit();   // closes and moves into place; false (and removed) on a write error
+  // Goes back to where the writing began (not the file's start, for a
+  // descriptor the shell had written into before).
+  bool return_to_start();
+  // Flushes and closes, checking every write, without moving it into place
+  // yet; false (and removed) on a write error.
+  bool finish();
+  bool keep();     // moves a finished file into place; false (and removed) if it cannot
+  bool commit();   // both
   void abandon();  // closes and removes the temporary file; what went straight out stays
   const std::string& problem() const { return problem_; }
   // "cannot write NAME: " and the reason of the first failed write, or of the
@@ -29,6 +38,7 @@ class output_file {
  private:
   output_target target_;
   std::FILE* stream_ = nullptr;
+  off64_t start_ = 0;        // where the writing began
   int write_error_ = 0;      // the reason of the first failed write
   bool discarding_ = false;  // abandoned: what is still buffered goes nowhere
   std::string problem_;

@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,15 @@
 namespace {
 // The links of one name followed, as the kernel does it (40 at most).
 constexpr int most_links = 40;
+
+// What the writing of outputs shares: the tool's hooks, and standard output
+// as it was given once "-" (or a name of descriptor 1) has moved it aside.
+struct output_state {
+  void (*interruption_hook)() = nullptr;
+  void (*failure_hook)(const std::string& problem) = nullptr;
+  int standard_output = -1;
+};
+output_state state;
 
 std::string directory_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -30,103 +37,131 @@ std::string leaf_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string why(const std::string& name) { return "cannot write " + name + ": " + std::strerror(errno); }
+
+std::string real_path(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return "";
+  std::string result = real;
+  std::free(real);
+  return result;
+}
+
+// The one step of following a link: false, with errno set, when `path` is
+// no link (EINVAL) or cannot be read.
+bool read_link(std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return false;
+  if (!S_ISLNK(status.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  std::vector<char> target(static_cast<size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
+  ssize_t length = readlink(path.c_str(), target.data(), target.size());
+  if (length <= 0) return false;
+  std::string next(target.data(), static_cast<size_t>(length));
+  path = next.front() == '/' ? next : directory_of(path) + "/" + next;
+  return true;
+}
+
 // The name with every symbolic link at its end followed; errno set on failure.
 bool follow_links(const std::string& name, std::string& path) {
   path = name;
   for (int hop = 0; hop <= most_links; ++hop) {
     struct stat status;
     if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
-    std::vector<char> target(static_cast<size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
-    ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return false;
-    std::string next(target.data(), static_cast<size_t>(length));
-    path = next.front() == '/' ? next : directory_of(path) + "/" + next;
+    if (!read_link(path)) return false;
   }
   errno = ELOOP;
   return false;
 }
 
-void (*interruption_hook)() = nullptr;
-
-std::string why(const std::string& name) { return "cannot write " + name + ": " + std::strerror(errno); }
-
-// Temporary files still to be removed, for a signal handler to see: plain
-// pointers in fixed slots, so that reading them there is safe.
-constexpr int temporary_slots = 64;
-std::atomic<char*> temporaries[temporary_slots];
-const char* stopped_tool = "";
-
-void remember_temporary(const std::string& path) {
-  char* copy = strdup(path.c_str());
-  for (auto& slot : temporaries) {
-    char* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, copy)) return;
-  }
-  std::free(copy);  // more than the slots: that one is not removed by a signal
+// Whether `path` is N in a folder where the kernel names this process's open
+// descriptors (/proc/self/fd, which /dev/fd and /dev/stdout lead to).
+bool is_own_descriptor(const std::string& path, int& number) {
+  std::string leaf = leaf_of(path);
+  if (leaf.empty() || leaf.size() > 9 || leaf.find_first_not_of("0123456789") != std::string::npos) return false;
+  std::string directory = real_path(directory_of(path));
+  if (directory.empty() ||
+      (directory != real_path("/proc/self/fd") && directory != real_path("/proc/thread-self/fd")))
+    return false;
+  number = std::atoi(leaf.c_str());
+  return true;
 }
 
-void forget_temporary(const std::string& path) {
-  for (auto& slot : temporaries) {
-    char* held = slot.load();
-    if (held && path == held && slot.compare_exchange_strong(held, nullptr)) {
-      std::free(held);
-      return;
-    }
+// Whether the name, or a link on the way from it, is one of this process's
+// descriptors.
+bool names_descriptor(const std::string& name, int& number) {
+  std::string path = name;
+  for (int hop = 0; hop <= most_links; ++hop) {
+    if (is_own_descriptor(path, number)) return true;
+    if (!read_link(path)) return false;
   }
+  return false;
 }
 
-void write_text(const char* text) {
-  size_t length = std::strlen(text);
-  while (length > 0) {
-    ssize_t written = write(STDERR_FILENO, text, length);
-    if (written <= 0) return;
-    text += written;
-    length -= static_cast<size_t>(written);
-  }
-}
-
-volatile sig_atomic_t ending = 0;
-
-// Runs with every stop signal blocked, so a second one (a user pressing
-// Ctrl+C twice) cannot end the process while files are still being removed.
-// The signal raised here stays pending until the handler returns, and then
-// ends the process by the default action.
-void remove_and_end(int number) {
-  if (!ending) {
-    ending = 1;
-    for (auto& slot : temporaries)
-      if (char* held = slot.load()) unlink(held);
-    write_text(stopped_tool);
-    write_text(number == SIGPIPE ? ": the reader of an output went away; no output was kept\n"
-                                 : ": stopped by a signal; no output was kept\n");
-  }
-  struct sigaction default_action = {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(number, &default_action, nullptr);
-  raise(number);
+// As the shell's ">" finds it: the kernel's answer to opening it for writing
+// (permissions, ACLs, a read-only file system), asked without opening it.
+// A directory with the sticky bit (/tmp) also keeps others from renaming
+// over a file they do not own.
+bool may_replace(const std::string& path, const struct stat& file) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  struct stat directory;
+  if (stat(directory_of(path).c_str(), &directory) != 0 || !(directory.st_mode & S_ISVTX)) return true;
+  uid_t user = geteuid();
+  if (user == 0 || file.st_uid == user || directory.st_uid == user) return true;
+  errno = EPERM;
+  return false;
 }
 
 bool open_temporary(output_target& target) {
+  // A file that replaces another is kept private until it has the old one's mode.
+  mode_t mode = target.replacing ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporary_name_beside(target.path, attempt);
-    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor >= 0) {
       target.temporary = temporary;
       target.descriptor = descriptor;
-      remember_temporary(temporary);
       return true;
     }
     if (errno != EEXIST) return false;
   }
   return false;
 }
+
+// The replaced file's owner and group, where this user may give them (as
+// rsync and sed -i do), and its mode; a set-user-ID or set-group-ID bit only
+// with the owner or group it was set for. Best effort: the file stays as
+// private as it was made if any of it is refused.
+void give_replaced_attributes(const output_target& target) {
+  if (!target.replacing) return;
+  int descriptor = target.descriptor;
+  mode_t mode = target.mode & 07777;
+  struct stat now;
+  if (fchown(descriptor, target.owner, target.group) != 0) {
+    // The group alone, which a user who is in it may give.
+    int group_given = fchown(descriptor, static_cast<uid_t>(-1), target.group);
+    (void)group_given;
+    if (fstat(descriptor, &now) == 0) {
+      if (now.st_uid != target.owner) mode &= ~S_ISUID;
+      if (now.st_gid != target.group) mode &= ~S_ISGID;
+    }
+  }
+  fchmod(descriptor, mode);
+}
 }  // namespace
 
-void set_output_interruption_hook(void (*hook)()) { interruption_hook = hook; }
+void set_output_interruption_hook(void (*hook)()) { state.interruption_hook = hook; }
 
 void output_interruption_point() {
-  if (interruption_hook) interruption_hook();
+  if (state.interruption_hook) state.interruption_hook();
+}
+
+void set_output_failure_hook(void (*hook)(const std::string& problem)) { state.failure_hook = hook; }
+
+void output_write_failed(const std::string& problem) {
+  if (state.failure_hook) state.failure_hook(problem);
 }
 
 std::string temporary_name_beside(const std::string& path, int attempt) {
@@ -150,16 +185,32 @@ std::string temporary_name_beside(const std::string& path, int attempt) {
 }
 
 namespace {
-// "-": the process's standard output, written straight into. Whatever else
-// the program prints there from now on goes to standard error instead, so that
-// the output stays whole.
-bool open_standard_output(output_target& target, std::string& problem) {
-  target.path = "standard output";
+// Standard output as it was given. The first time an output takes it, what
+// else the program prints there from then on goes to standard error instead,
+// so that the output stays whole.
+int given_standard_output() {
+  if (state.standard_output >= 0) return state.standard_output;
   std::fflush(stdout);
-  target.descriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (target.descriptor >= 0 && dup2(STDERR_FILENO, STDOUT_FILENO) >= 0) return true;
+  int kept = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (kept < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    if (kept >= 0) close(kept);
+    return -1;
+  }
+  return state.standard_output = kept;
+}
+
+// One of the descriptors the process was given, "-" or a name of one: a copy
+// of it is written, so that what the shell set up (">>", a pipe) holds.
+bool open_descriptor(output_target& target, int number, std::string& problem) {
+  target.inherited = true;
+  int given = number == STDOUT_FILENO ? given_standard_output() : number;
+  int flags = given < 0 ? -1 : fcntl(given, F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+    flags = -1;
+    errno = EBADF;
+  }
+  if (flags >= 0 && (target.descriptor = fcntl(given, F_DUPFD_CLOEXEC, 0)) >= 0) return true;
   problem = why(target.path);
-  output_target_abandon(target);
   return false;
 }
 
@@ -176,10 +227,18 @@ bool open_straight(output_target& target, std::string& problem) {
 bool output_target_open(output_target& target, const std::string& name, std::string& problem) {
   target = {};
   target.name = name;
-  if (is_standard_stream(name)) return open_standard_output(target, problem);
+  int number = -1;
+  if (is_standard_stream(name)) {
+    target.path = "standard output";
+    return open_descriptor(target, STDOUT_FILENO, problem);
+  }
+  if (names_descriptor(name, number)) {
+    target.path = name;
+    return open_descriptor(target, number, problem);
+  }
   struct stat status;
   // The kernel's own view first: it also follows the links of /proc
-  // (/dev/stdout, /dev/fd/N), whose targets, for a pipe, are no names.
+  // (another process's descriptors), whose targets, for a pipe, are no names.
   if (stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
     target.path = name;
     return open_straight(target, problem);
@@ -199,28 +258,51 @@ bool output_target_open(output_target& target, const std::string& name, std::str
     return false;
   }
   if (exists && !S_ISREG(status.st_mode)) return open_straight(target, problem);
+  if (exists) {
+    if (!may_replace(target.path, status)) {
+      problem = why(name);
+      return false;
+    }
+    target.replacing = true;
+    target.mode = status.st_mode;
+    target.owner = status.st_uid;
+    target.group = status.st_gid;
+  }
   if (open_temporary(target)) return true;
   problem = why(name);
   return false;
 }
 
-bool output_target_commit(output_target& target, std::string& problem) {
-  bool closed = target.descriptor < 0 || close(target.descriptor) == 0;
+bool output_target_finish(output_target& target, std::string& problem) {
+  if (target.descriptor < 0) return true;
+  // A file's bytes are on the disk before its name moves to them, so that a
+  // crash leaves the old file or the new one, never an empty one.
+  bool synced = target.straight() || fsync(target.descriptor) == 0 || errno == EINVAL;
+  int reason = errno;
+  if (synced) give_replaced_attributes(target);
+  bool closed = close(target.descriptor) == 0;
+  if (!closed) reason = errno;
   target.descriptor = -1;
-  if (!closed) {
-    problem = why(target.name);
-    output_target_abandon(target);
-    return false;
-  }
+  if (synced && closed) return true;
+  errno = reason;
+  problem = why(target.name);
+  output_target_abandon(target);
+  return false;
+}
+
+bool output_target_keep(output_target& target, std::string& problem) {
   if (target.straight()) return true;
   if (std::rename(target.temporary.c_str(), target.path.c_str()) != 0) {
     problem = "cannot move the finished " + target.name + " into place: " + std::strerror(errno);
     output_target_abandon(target);
     return false;
   }
-  forget_temporary(target.temporary);
   target.temporary.clear();
   return true;
+}
+
+bool output_target_commit(output_target& target, std::string& problem) {
+  return output_target_finish(target, problem) && output_target_keep(target, problem);
 }
 
 void output_target_abandon(output_target& target) {
@@ -228,7 +310,6 @@ void output_target_abandon(output_target& target) {
   target.descriptor = -1;
   if (target.straight()) return;
   unlink(target.temporary.c_str());
-  forget_temporary(target.temporary);
   target.temporary.clear();
 }
 
@@ -274,16 +355,4 @@ std::string repeated_output(const std::vector<named_output>& outputs) {
         return outputs[j].option + " " + outputs[j].name + " and " + outputs[i].option + " " +
                outputs[i].name + " are the same file";
   return "";
-}
-
-void remove_temporaries_on_stop_signals(const char* tool) {
-  stopped_tool = tool;
-  struct sigaction action = {};
-  action.sa_handler = remove_and_end;
-  sigemptyset(&action.sa_mask);
-  // A pipe's reader going away (| head) ends the run as usual, by SIGPIPE,
-  // but not before the files begun are removed.
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&action.sa_mask, number);
-  action.sa_flags = 0;
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(number, &action, nullptr);
 }

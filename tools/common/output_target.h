@@ -3,14 +3,21 @@
 // never destroys what the name stands for:
 // - a regular file, or a new name, is written under a temporary name in the
 //   same directory and renamed over it only once complete, so a failed or
-//   stopped run leaves the old file (or nothing) behind;
+//   stopped run leaves the old file (or nothing) behind. The new file gets
+//   the old one's mode, and its owner and group where the user may set them;
+//   it is a new file all the same, so another hard link keeps the old bytes.
+//   A file the user may not write is refused before anything is written, as
+//   the shell's ">" refuses it (and, as there, root may write any);
 // - a symbolic link is followed: its target is the file written;
+// - a name of one of the process's own descriptors (/dev/stdout, /dev/stderr,
+//   /dev/fd/N, /proc/self/fd/N, or a link to one) is written into that open
+//   descriptor, as the shell set it up, so that ">>" appends;
 // - anything else that exists (a device such as /dev/null, a FIFO, a socket)
 //   is opened and written straight into, never replaced;
 // - "-" is standard output, written straight into; what the program prints
-//   to standard output from then on goes to standard error;
+//   to standard output from then on goes to standard error (so too when a
+//   name of descriptor 1 is written);
 // - a directory is refused.
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -19,7 +26,12 @@ struct output_target {
   std::string name;       // as given
   std::string path;       // what is written in the end: name with its links followed
   std::string temporary;  // written first and renamed over path; empty when straight
-  int descriptor = -1;    // open for writing until committed or abandoned
+  int descriptor = -1;    // open for writing until finished or abandoned
+  bool inherited = false;  // a copy of a descriptor the process was given: no name to open again
+  bool replacing = false;  // an existing file: the new one takes its mode, owner and group
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
   bool straight() const { return temporary.empty(); }
 };
 
@@ -28,8 +40,16 @@ struct output_target {
 // system's reason), sets errno and leaves nothing behind.
 bool output_target_open(output_target& target, const std::string& name, std::string& problem);
 
-// Closes the descriptor and, for a file written under a temporary name,
-// renames it into place. On failure removes the temporary file and says why.
+// Completes what was written without putting it in place yet: a temporary
+// file is synced to the disk and given the replaced file's mode and owners,
+// and the descriptor is closed. On failure removes the temporary file and
+// says why.
+bool output_target_finish(output_target& target, std::string& problem);
+
+// Renames a finished temporary file into place. On failure removes it and says why.
+bool output_target_keep(output_target& target, std::string& problem);
+
+// Finishes and keeps, for a file written on its own.
 bool output_target_commit(output_target& target, std::string& problem);
 
 // Closes the descriptor and removes the temporary file, if any. Safe to repeat.
@@ -61,8 +81,7 @@ std::string repeated_output(const std::vector<named_output>& outputs);
 void set_output_interruption_hook(void (*hook)());
 void output_interruption_point();  // runs the hook, if there is one
 
-// For tools that do their writing in one long call: on SIGINT, SIGTERM or
-// SIGHUP, the handler itself removes every temporary file still open, prints
-// "<tool>: stopped by a signal; no output was kept" and ends by that signal;
-// on SIGPIPE (an output's reader went away) the same, with its own line.
-void remove_temporaries_on_stop_signals(const char* tool);
+// Called at once when a write into an output fails, with the reason ("cannot
+// write NAME: ..."): a tool stops its run there, not at its end.
+void set_output_failure_hook(void (*hook)(const std::string& problem));
+void output_write_failed(const std::string& problem);  // runs the hook, if there is one

@@ -1,18 +1,20 @@
 #include "tools/common/sound_outputs.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_recording.h"
 #include "platform/headless/headless_sound.h"
 #include "tools/common/output_file.h"
+#include "tools/common/run_outputs.h"
 
 namespace {
-output_file wav;
-output_file opl_log;
-uint64_t wav_data_bytes = 0;
+struct sound_files {
+  output_file wav;
+  output_file opl_log;
+  uint64_t wav_data_bytes = 0;
+};
+sound_files files;
 
 constexpr uint64_t wav_data_limit = 0xFFFFFFFFull - (recording_wav_header_size - 8);
 
@@ -27,69 +29,64 @@ void append_samples(const int16_t* samples, long count) {
   while (count > 0) {
     long n = count < 4096 ? count : 4096;
     recording_wav_samples(bytes, samples, n);
-    std::fwrite(bytes, 2, static_cast<size_t>(n), wav.stream());
-    wav_data_bytes += 2 * static_cast<uint64_t>(n);
+    std::fwrite(bytes, 2, static_cast<size_t>(n), files.wav.stream());
+    files.wav_data_bytes += 2 * static_cast<uint64_t>(n);
     samples += n;
     count -= n;
   }
 }
 
 void append_write(long tick, uint8_t reg, uint8_t value) {
-  std::fprintf(opl_log.stream(), "%ld %02x %02x\n", tick, reg, value);
-}
-
-bool open_one(output_file& file, const std::string& path, std::string& problem) {
-  if (file.open(path)) return true;
-  problem = file.problem();
-  return false;
+  std::fprintf(files.opl_log.stream(), "%ld %02x %02x\n", tick, reg, value);
 }
 
 // Where the header cannot be written again at the end (a FIFO, a terminal),
 // it says "as long as the stream", as streamed WAV files do.
 constexpr uint32_t streamed_wav_length = 0xFFFFFFFFu - (recording_wav_header_size - 8);
+
+// The header again, now that the length is known (where the stream can go
+// back to it), then the file finished.
+bool finish_wav(std::string& problem) {
+  output_file& wav = files.wav;
+  if (files.wav_data_bytes > wav_data_limit) {
+    problem = "the sound is too long for a WAV file (4 GiB at most)";
+    return false;
+  }
+  if (wav.seekable() && (!wav.return_to_start() ||
+                         !write_wav_header(wav.stream(), static_cast<uint32_t>(files.wav_data_bytes)))) {
+    problem = wav.write_failure();
+    return false;
+  }
+  if (wav.finish()) return true;
+  problem = wav.problem();
+  return false;
+}
 }  // namespace
 
 bool sound_outputs_open(const std::string& wav_path, const std::string& log_path,
                         std::string& problem) {
   if (!wav_path.empty()) {
-    if (!open_one(wav, wav_path, problem)) return false;
-    write_wav_header(wav.stream(), wav.seekable() ? 0 : streamed_wav_length);
+    if (!files.wav.open(wav_path)) {
+      problem = files.wav.problem();
+      return false;
+    }
+    write_wav_header(files.wav.stream(), files.wav.seekable() ? 0 : streamed_wav_length);
+    run_output_add({finish_wav,
+                    [](std::string& problem) {
+                      if (files.wav.keep()) return true;
+                      problem = files.wav.problem();
+                      return false;
+                    },
+                    [] { files.wav.abandon(); }});
     headless_on_sound(append_samples);
   }
   if (!log_path.empty()) {
-    if (!open_one(opl_log, log_path, problem)) {
-      wav.abandon();
+    if (!files.opl_log.open(log_path)) {
+      problem = files.opl_log.problem();
       return false;
     }
+    run_output_add_file(files.opl_log);
     headless_on_chip_write(append_write);
   }
   return true;
-}
-
-bool sound_outputs_commit(std::string& problem) {
-  if (wav.stream()) {
-    if (wav_data_bytes > wav_data_limit) {
-      problem = "the sound is too long for a WAV file (4 GiB at most)";
-      sound_outputs_abandon();
-      return false;
-    }
-    bool header_written = !wav.seekable() ||
-                          (std::fseek(wav.stream(), 0, SEEK_SET) == 0 &&
-                           write_wav_header(wav.stream(), static_cast<uint32_t>(wav_data_bytes)));
-    if (!header_written || !wav.commit()) {
-      problem = header_written ? wav.problem() : wav.write_failure();
-      sound_outputs_abandon();
-      return false;
-    }
-  }
-  if (opl_log.stream() && !opl_log.commit()) {
-    problem = opl_log.problem();
-    return false;
-  }
-  return true;
-}
-
-void sound_outputs_abandon() {
-  wav.abandon();
-  opl_log.abandon();
 }

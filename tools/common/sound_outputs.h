@@ -2,16 +2,11 @@
 // The headless machine's sound written out as it is made: its samples as a
 // 16-bit mono WAV file, and its chip's register writes as a log with one line
 // `<tick> <reg> <value>` each (tick in decimal, register and value as two
-// lowercase hex digits). Each file takes its name only when complete.
+// lowercase hex digits). Each file is an output of the run (run_outputs.h),
+// and takes its name only when the run keeps its outputs.
 #include <string>
 
 // Opens the files whose paths are not empty and starts watching the machine.
 // On failure, `problem` says which file and why, and nothing is left behind.
 bool sound_outputs_open(const std::string& wav_path, const std::string& log_path,
                         std::string& problem);
-
-// Finishes the files; on failure, `problem` says what went wrong and they are removed.
-bool sound_outputs_commit(std::string& problem);
-
-// Removes whatever was written.
-void sound_outputs_abandon();

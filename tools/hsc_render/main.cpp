@@ -9,7 +9,9 @@
 #include "tools/common/command_line.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/output_target.h"
+#include "tools/common/run_outputs.h"
 #include "tools/common/sound_outputs.h"
+#include "tools/common/stop_signals.h"
 #include "tools/hsc_render/module_file.h"
 #include "tools/hsc_render/one_pass.h"
 #include "tools/hsc_render/render_options.h"
@@ -32,6 +34,7 @@ virtual_moment end_of_play(const render_options& options, const std::vector<uint
 void play_until(virtual_moment moment) {
   for (int64_t second = 1; earlier({second, 1}, moment); ++second) {
     headless_sound_run_until({second, 1});
+    act_on_stop_signal();
     progress_update(static_cast<long>(second));
   }
   headless_sound_run_until(moment);
@@ -70,18 +73,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
     return tool_failed;
   }
-  remove_temporaries_on_stop_signals("hsc-render");
-
   std::vector<uint8_t> module;
-  if (!read_module_file(options.module_path, module, problem) ||
-      !sound_outputs_open(options.wav_path, options.opl_log_path, problem)) {
+  if (!read_module_file(options.module_path, module, problem)) {
     std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
     return tool_failed;
   }
+  // From here on a stop signal or a failed write removes what was begun,
+  // even while a FIFO's opening waits for its reader.
+  run_outputs_start("hsc-render");
+  catch_stop_signals();
+  if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) run_fail(problem);
   play(module, options);
-  if (!sound_outputs_commit(problem)) {
-    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
-    return tool_failed;
-  }
+  // Every output is finished and checked before the first is kept.
+  run_outputs_keep();
   return tool_done;
 }

@@ -2,7 +2,7 @@
 
 #include <getopt.h>
 
-#include <string>
+#include <string_view>
 #include <string_view>
 
 #include "tools/common/command_line.h"

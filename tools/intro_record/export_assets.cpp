@@ -36,14 +36,15 @@ bool write_blocks(const std::string& dir, std::string& problem) {
     }
     std::fwrite(blocks[i].bytes, 1, blocks[i].size, files[i].stream());
   }
+  // All of them or none: each is finished before the first takes its name.
   for (int i = 0; i < block_count; ++i) {
-    if (std::fflush(files[i].stream()) != 0 || std::ferror(files[i].stream())) {
-      problem = std::string("could not write ") + dir + "/" + blocks[i].file_name + ": " + std::strerror(errno);
+    if (!files[i].finish()) {
+      problem = files[i].problem();
       return false;
     }
   }
   for (int i = 0; i < block_count; ++i) {
-    if (!files[i].commit()) {
+    if (!files[i].keep()) {
       problem = files[i].problem();
       return false;
     }

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "tools/intro_record/cleanup.h"
+#include "tools/common/stop_signals.h"
 
 extern char** environ;
 
@@ -81,7 +81,7 @@ std::string how_it_ended(int status, const std::string& said) {
   return reason.empty() ? how : how + ": " + reason;
 }
 
-int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in, int errors_out,
+int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in, int errors_out, int output,
           pid_t& pid) {
   std::vector<char*> argv;
   static char program[] = "ffmpeg";
@@ -95,16 +95,17 @@ int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in
   posix_spawn_file_actions_adddup2(&actions, errors_out, 2);
   posix_spawn_file_actions_adddup2(&actions, frames_in, ffmpeg_frames_descriptor);
   posix_spawn_file_actions_adddup2(&actions, sound_in, ffmpeg_sound_descriptor);
-  posix_spawn_file_actions_addclosefrom_np(&actions, ffmpeg_sound_descriptor + 1);
+  if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, ffmpeg_output_descriptor);
+  posix_spawn_file_actions_addclosefrom_np(&actions, ffmpeg_output_descriptor + 1);
   // Its own process group: a Ctrl-C at the terminal reaches only the
   // recorder, which then stops ffmpeg and removes what it wrote.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, number);
+  // What the recorder ignores for itself only; a signal the user had ignored
+  // (nohup) stays ignored for ffmpeg too, and those caught are reset by exec.
+  sigset_t defaults = signals_to_reset_in_children();
   posix_spawnattr_setsigdefault(&attributes, &defaults);
 
   int result = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
@@ -131,7 +132,7 @@ bool wait_to_write(ffmpeg_process& process, int descriptor, wall_clock::time_poi
 }  // namespace
 
 bool ffmpeg_start(const std::vector<std::string>& arguments, ffmpeg_process& process,
-                  std::string& error) {
+                  std::string& error, int output) {
   int frames[2] = {-1, -1}, sound[2] = {-1, -1}, errors[2] = {-1, -1};
   if (!high_cloexec_pipe(frames) || !high_cloexec_pipe(sound) || !high_cloexec_pipe(errors)) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -140,7 +141,12 @@ bool ffmpeg_start(const std::vector<std::string>& arguments, ffmpeg_process& pro
   }
   // Room for a few frames, so neither side waits on every write.
   fcntl(frames[1], F_SETPIPE_SZ, 1 << 20);
-  int result = spawn(arguments, frames[0], sound[0], errors[1], process.pid);
+  // Above the descriptors it is moved among, as the pipes are.
+  int high_output = output >= 0 ? fcntl(output, F_DUPFD_CLOEXEC, 10) : -1;
+  int result = output >= 0 && high_output < 0
+                   ? errno
+                   : spawn(arguments, frames[0], sound[0], errors[1], high_output, process.pid);
+  close_end(high_output);
   close_end(frames[0]);
   close_end(sound[0]);
   close_end(errors[1]);

@@ -17,11 +17,13 @@ struct ffmpeg_process {
 
 inline constexpr int ffmpeg_frames_descriptor = 3;  // read as pipe:3
 inline constexpr int ffmpeg_sound_descriptor = 4;   // read as pipe:4
+inline constexpr int ffmpeg_output_descriptor = 5;  // written as pipe:5, where given
 
-// Starts "ffmpeg" from PATH with these arguments (without the program name).
-// On failure says why in error; a missing program is named with its package.
+// Starts "ffmpeg" from PATH with these arguments (without the program name),
+// and `output`, where it is given, as its descriptor 5. On failure says why in
+// error; a missing program is named with its package.
 bool ffmpeg_start(const std::vector<std::string>& arguments, ffmpeg_process& process,
-                  std::string& error);
+                  std::string& error, int output = -1);
 
 // Writes all of data to one of the pipes, acting on a stop signal after every
 // return of a write and while it waits. False once ffmpeg has gone away, or

@@ -1,8 +1,6 @@
 // Runs the show on the headless machine: scripted keys, virtual time, and
 // what it showed written out as it goes.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "intro/intro.h"
 #include "intro/phase_lengths.h"
@@ -11,8 +9,9 @@
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/output_target.h"
+#include "tools/common/run_outputs.h"
 #include "tools/common/sound_outputs.h"
-#include "tools/intro_record/cleanup.h"
+#include "tools/common/stop_signals.h"
 #include "tools/intro_record/export_assets.h"
 #include "tools/intro_record/options.h"
 #include "tools/intro_record/picture_outputs.h"
@@ -21,22 +20,31 @@
 namespace {
 constexpr long default_key_retrace = static_retraces + first_walk_retraces;
 
-output_file trace;
+// The trace, written a line per retrace as the show runs.
+struct trace_state {
+  output_file file;
+};
+trace_state trace;
 
 void write_trace_line(long n, const uint8_t* memory, const uint8_t* colours) {
   char line[recording_trace_line_capacity];
   recording_trace_line(line, n, memory, colours);
-  std::fputs(line, trace.stream());
+  std::fputs(line, trace.file.stream());
+}
+
+bool open_trace(const std::string& path) {
+  if (!trace.file.open(path)) return false;
+  run_output_add_file(trace.file);
+  headless_on_retrace(write_trace_line);
+  return true;
 }
 
 void stop_at_limit(long last_key, long limit) {
   headless_on_retrace([=](long n, const uint8_t*, const uint8_t*) {
     if (n <= last_key + limit) return;
-    trace.abandon();
-    sound_outputs_abandon();
     report_problem("the show still runs %ld retraces after the last scripted key (--limit); stopped",
                    limit);
-    abandon_outputs_and_exit(tool_failed);
+    run_outputs_abandon_and_exit(tool_failed);
   });
 }
 
@@ -51,18 +59,6 @@ std::vector<named_output> outputs_of(const record_options& options) {
   return outputs;
 }
 
-void finish_outputs(int) {
-  std::string problem;
-  if (!sound_outputs_commit(problem)) {
-    std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
-    trace.abandon();
-    abandon_outputs_and_exit(tool_failed);
-  }
-  if (trace.stream() && !trace.commit()) {
-    std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
-    abandon_outputs_and_exit(tool_failed);
-  }
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,29 +83,18 @@ int main(int argc, char** argv) {
     headless_schedule_key(key);
     if (key > last_key) last_key = key;
   }
-  // From here on a stop signal removes what was begun, even while a FIFO's
-  // opening waits for its reader.
-  on_abandon([] {
-    trace.abandon();
-    sound_outputs_abandon();
-  });
+  // From here on a stop signal or a failed write removes what was begun,
+  // even while a FIFO's opening waits for its reader.
+  run_outputs_start("intro-record");
   catch_stop_signals();
-  set_output_interruption_hook(act_on_stop_signal);
-  if (!options.trace_path.empty()) {
-    if (!trace.open(options.trace_path)) {
-      std::fprintf(stderr, "intro-record: %s\n", trace.problem().c_str());
-      return tool_failed;
-    }
-    headless_on_retrace(write_trace_line);
-  }
+  headless_on_retrace([](long, const uint8_t*, const uint8_t*) { act_on_stop_signal(); });
   std::string problem;
-  if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) {
-    std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
-    return tool_failed;
-  }
-  if (!start_picture_outputs(options.pictures)) return tool_failed;
+  if (!options.trace_path.empty() && !open_trace(options.trace_path)) run_fail(trace.file.problem());
+  if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) run_fail(problem);
+  if (!start_picture_outputs(options.pictures)) run_outputs_abandon_and_exit(tool_failed);
   start_progress(expected_show_retraces(options.keys));
   stop_at_limit(last_key, options.limit);
-  headless_on_exit(finish_outputs);
+  // Every output is finished and checked before the first is kept.
+  headless_on_exit([](int) { run_outputs_keep(); });
   intro_main();
 }

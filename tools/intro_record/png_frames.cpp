@@ -13,16 +13,21 @@
 #include "platform/vga.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_target.h"
-#include "tools/intro_record/cleanup.h"
+#include "tools/common/run_outputs.h"
 #include "tools/intro_record/png_image.h"
 #include "tools/intro_record/progress.h"
 
 namespace {
-std::string final_directory;
-std::string temporary_directory;  // empty once renamed into place
-std::vector<std::string> written;  // names inside it, for removal
-frame_scale scale;
-long frames_written = 0;
+struct frames_state {
+  std::string final_directory;
+  std::string temporary_directory;  // empty once renamed into place
+  std::vector<std::string> written;  // names inside it, for removal
+  frame_scale scale;
+  long frames_written = 0;
+  bool replacing = false;  // an empty directory, whose mode, owner and group the new one takes
+  struct stat replaced {};
+};
+frames_state frames;
 
 std::string without_trailing_slashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -44,16 +49,15 @@ bool directory_is_empty(const std::string& path) {
 }
 
 void abandon_frames() {
-  if (temporary_directory.empty()) return;
-  for (const std::string& name : written) unlink((temporary_directory + "/" + name).c_str());
-  rmdir(temporary_directory.c_str());
-  temporary_directory.clear();
+  if (frames.temporary_directory.empty()) return;
+  for (const std::string& name : frames.written) unlink((frames.temporary_directory + "/" + name).c_str());
+  rmdir(frames.temporary_directory.c_str());
+  frames.temporary_directory.clear();
 }
 
-[[noreturn]] void fail_frames(const std::string& why) {
-  report_problem("%s: %s", final_directory.c_str(), why.c_str());
-  abandon_outputs_and_exit(tool_failed);
-}
+std::string about_frames(const std::string& why) { return frames.final_directory + ": " + why; }
+
+[[noreturn]] void fail_frames(const std::string& why) { run_fail(about_frames(why)); }
 
 std::string frame_name(long number) {
   char name[32];
@@ -62,27 +66,46 @@ std::string frame_name(long number) {
 }
 
 void write_frame(const uint8_t* memory, const uint8_t* colours) {
-  std::string name = frame_name(++frames_written);
-  std::FILE* file = std::fopen((temporary_directory + "/" + name).c_str(), "wb");
+  std::string name = frame_name(++frames.frames_written);
+  std::FILE* file = std::fopen((frames.temporary_directory + "/" + name).c_str(), "wb");
   if (!file) fail_frames(std::string("cannot write ") + name + ": " + std::strerror(errno));
-  written.push_back(name);
-  bool complete = write_frame_png(file, memory, colours, scale);
+  frames.written.push_back(name);
+  errno = 0;
+  bool complete = write_frame_png(file, memory, colours, frames.scale);
   complete = std::fclose(file) == 0 && complete;
-  if (!complete) fail_frames(std::string("cannot write ") + name);
+  if (!complete) fail_frames(std::string("cannot write ") + name + ": " + std::strerror(errno ? errno : EIO));
 }
 
-void finish_frames(int) {
+// The frame at the end, after the last retrace; then what the user had set
+// on an empty directory replaced, as far as this user may give it.
+bool finish_frames(std::string&) {
   write_frame(vga_memory, headless_colour_table());
-  // Replaces the final directory only if it is (still) empty.
-  if (std::rename(temporary_directory.c_str(), final_directory.c_str()) != 0)
-    fail_frames(std::string("cannot move the frames into place: ") + std::strerror(errno));
-  temporary_directory.clear();
+  if (!frames.replacing) return true;
+  const char* temporary = frames.temporary_directory.c_str();
+  const struct stat& old = frames.replaced;
+  mode_t mode = old.st_mode & 07777;
+  if (chown(temporary, old.st_uid, old.st_gid) != 0 && chown(temporary, static_cast<uid_t>(-1), old.st_gid) != 0)
+    mode &= ~S_ISGID;
+  chmod(temporary, mode);
+  return true;
+}
+
+// Replaces the final directory only if it is (still) empty.
+bool keep_frames(std::string& problem) {
+  if (std::rename(frames.temporary_directory.c_str(), frames.final_directory.c_str()) != 0) {
+    problem = about_frames(std::string("cannot move the frames into place: ") + std::strerror(errno));
+    abandon_frames();
+    return false;
+  }
+  frames.temporary_directory.clear();
+  return true;
 }
 }  // namespace
 
 bool start_png_frames(const picture_options& options) {
+  std::string& final_directory = frames.final_directory;
   final_directory = without_trailing_slashes(options.png_dir);
-  scale = png_scale(options);
+  frames.scale = png_scale(options);
   struct stat status;
   if (stat(final_directory.c_str(), &status) == 0 &&
       (!S_ISDIR(status.st_mode) || !directory_is_empty(final_directory))) {
@@ -105,10 +128,10 @@ bool start_png_frames(const picture_options& options) {
                  std::strerror(errno));
     return false;
   }
-  temporary_directory = temporary;
-  on_abandon(abandon_frames);
+  frames.temporary_directory = temporary;
+  frames.replacing = stat(final_directory.c_str(), &frames.replaced) == 0;
+  run_output_add({finish_frames, keep_frames, abandon_frames});
   headless_on_retrace(
       [](long, const uint8_t* memory, const uint8_t* colours) { write_frame(memory, colours); });
-  headless_on_exit(finish_frames);
   return true;
 }

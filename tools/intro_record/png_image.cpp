@@ -1,7 +1,5 @@
 #include "tools/intro_record/png_image.h"
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "tools/common/output_file.h"

@@ -10,15 +10,18 @@
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
 #include "tools/common/progress_line.h"
-#include "tools/intro_record/cleanup.h"
+#include "tools/common/run_outputs.h"
 
 namespace {
-long expected = 0;  // frames, with the one at the end
+struct progress_state {
+  long expected = 0;  // frames, with the one at the end
+};
+progress_state progress;
 
 void show(long n) {
   // The last retrace is the closing's last upload: the show prints its
   // console lines next, and they must not land on the progress line.
-  if (expected > 0 && n + 1 >= expected) {
+  if (progress.expected > 0 && n + 1 >= progress.expected) {
     progress_finish();
     return;
   }
@@ -37,20 +40,18 @@ long expected_show_retraces(std::vector<long> keys) {
 
 void start_progress(long expected_retraces) {
   if (!isatty(STDERR_FILENO)) return;
-  expected = expected_retraces > 0 ? expected_retraces + 1 : 0;  // and the one at the end
+  progress.expected = expected_retraces > 0 ? expected_retraces + 1 : 0;  // and the one at the end
   double retrace_seconds = static_cast<double>(vga_refresh_numerator) / vga_refresh_denominator;
-  progress_start("recording", "frames", retrace_seconds, expected);
+  progress_start("recording", "frames", retrace_seconds, progress.expected);
   headless_on_retrace([](long n, const uint8_t*, const uint8_t*) { show(n); });
   headless_on_exit([](int) { progress_clear(); });
-  on_abandon(progress_clear);
 }
 
 void report_problem(const char* format, ...) {
-  progress_clear();
-  std::fputs("intro-record: ", stderr);
+  char problem[4096];
   va_list values;
   va_start(values, format);
-  std::vfprintf(stderr, format, values);
+  std::vsnprintf(problem, sizeof problem, format, values);
   va_end(values);
-  std::fputc('\n', stderr);
+  report_run_problem(problem);
 }

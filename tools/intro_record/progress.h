@@ -14,5 +14,5 @@ long expected_show_retraces(std::vector<long> keys);
 void start_progress(long expected_retraces);
 
 // Prints "intro-record: " and the message as one line, clearing the progress
-// line first so the two do not run together.
+// line first so the two do not run together (report_run_problem).
 void report_problem(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <numeric>
 
+#include "platform/headless/headless.h"
 #include "platform/vga.h"
 #include "tools/intro_record/ffmpeg_process.h"
 
@@ -30,8 +31,9 @@ void add_inputs(std::vector<std::string>& a, raw_frames frames, frame_scale scal
   add(a, {"-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "64", "-f", "rawvideo", "-pix_fmt",
           frames == raw_frames::yuv420p ? "yuv420p" : "bgr0", "-video_size", size, "-framerate",
           frame_rate_fraction(), "-i", pipe_of(ffmpeg_frames_descriptor)});
-  add(a, {"-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "64", "-f", "s16le", "-ar", std::to_string(video_sound_rate), "-ac",
-          "1", "-i", pipe_of(ffmpeg_sound_descriptor)});
+  add(a, {"-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "64", "-f", "s16le",
+          "-ar", std::to_string(headless_sound_rate), "-ac", "1", "-i",
+          pipe_of(ffmpeg_sound_descriptor)});
   add(a, {"-map", "0:v", "-map", "1:a"});
 }
 
@@ -113,6 +115,6 @@ video_plan plan_video(video_container container, bool lossless, frame_scale scal
   add_inputs(a, plan.frames, scale);
   add_codecs(a, container, lossless);
   // The display aspect, from which the muxer stores the pixel aspect.
-  add(a, {"-aspect", "4:3", "-f", format_name(container), "-y", "file:" + output});
+  add(a, {"-aspect", "4:3", "-f", format_name(container), "-y", output});
   return plan;
 }

@@ -31,12 +31,10 @@ struct video_plan {
 // The frame rate of the 320x200 mode as an exact, reduced fraction: 125875/1796.
 std::string frame_rate_fraction();
 
-// The sound's sample rate on the machine, sent as 16-bit mono.
-inline constexpr int video_sound_rate = 48000;
-
-// Reads frames on pipe:3 and sound on pipe:4, and writes `output` (opened
-// through the file: protocol, so no name is read as an option or a protocol)
-// as the container, given explicitly, since output's extension is not the
-// final one.
+// Reads frames on pipe:3 and sound on pipe:4 (16-bit mono at the machine's
+// rate, headless_sound_rate), and writes `output`, an ffmpeg address
+// ("file:NAME", so that no name is read as an option or a protocol, or
+// "pipe:N") as the container, given explicitly, since a file's extension is
+// not the final one.
 video_plan plan_video(video_container container, bool lossless, frame_scale scale,
                       const std::string& output);

@@ -1,17 +1,10 @@
 #include "tools/intro_record/video_output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_target.h"
-#include "tools/intro_record/cleanup.h"
+#include "tools/common/run_outputs.h"
 #include "tools/intro_record/ffmpeg_process.h"
 #include "tools/intro_record/progress.h"
 #include "tools/intro_record/sound_feed.h"
@@ -56,10 +49,9 @@ std::string in_users_names(std::string text) {
   return text;
 }
 
-[[noreturn]] void fail_video(const std::string& why) {
-  report_problem("%s: %s", video.path.c_str(), in_users_names(why).c_str());
-  abandon_outputs_and_exit(tool_failed);
-}
+std::string about_video(const std::string& why) { return video.path + ": " + in_users_names(why); }
+
+[[noreturn]] void fail_video(const std::string& why) { run_fail(about_video(why)); }
 
 // A pipe broke, or ffmpeg reported an error and stopped reading: its pipes
 // are closed, it is given a moment to end, and its exit and its own words say why.
@@ -98,7 +90,7 @@ void send_held_frame() {
 void take_frame(const uint8_t* memory, const uint8_t* colours, bool last) {
   ++video.frames_seen;
   convert(memory, colours, video.next);
-  long long sound_end = sound_samples_before_frame(video.frames_seen, video_sound_rate);
+  long long sound_end = sound_samples_before_frame(video.frames_seen, headless_sound_rate);
   if (last)
     video.sound.finish(sound_end, video.samples);
   else
@@ -110,25 +102,32 @@ void take_frame(const uint8_t* memory, const uint8_t* colours, bool last) {
   if (last) send_held_frame();
 }
 
-void finish_video(int) {
+// The frame at the end, after the last retrace, and ffmpeg's end.
+bool finish_video(std::string& problem) {
   take_frame(vga_memory, headless_colour_table(), true);
   std::string why;
-  if (!ffmpeg_finish(video.ffmpeg, why)) fail_video(why);
+  if (!ffmpeg_finish(video.ffmpeg, why)) {
+    problem = about_video(why);
+    return false;
+  }
   // Said at the error level, but not a failure: passed on as it came.
   std::string said = in_users_names(video.ffmpeg.said);
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   if (!said.empty()) report_problem("ffmpeg: %s", said.c_str());
-  std::string problem;
-  if (!output_target_commit(video.file, problem)) {
-    report_problem("%s", problem.c_str());
-    abandon_outputs_and_exit(tool_failed);
-  }
+  return output_target_finish(video.file, problem);
 }
 
 // Opening the file here proves the place writable before the show runs;
 // ffmpeg then writes over it. Our own descriptor stays open until ffmpeg has
 // ended: a FIFO's reader would otherwise see the end before ffmpeg opens it,
 // and ffmpeg would then wait for a reader for ever.
+// What ffmpeg writes: the file by name, or a descriptor the recorder was
+// given, as ffmpeg's own, since opening its name again would start the file afresh.
+std::string ffmpeg_output(const output_target& file) {
+  if (file.inherited) return "pipe:" + std::to_string(ffmpeg_output_descriptor);
+  return "file:" + (file.straight() ? file.path : file.temporary);
+}
+
 bool claim_output() {
   std::string problem;
   if (!output_target_open(video.file, video.path, problem)) {
@@ -146,19 +145,19 @@ bool start_video_output(const picture_options& options) {
   video.scale = options.scale_given ? options.scale : default_video_scale(container);
   if (!claim_output()) return false;
   const output_target& file = video.file;
-  video_plan plan =
-      plan_video(container, options.lossless, video.scale, file.straight() ? file.path : file.temporary);
+  video_plan plan = plan_video(container, options.lossless, video.scale, ffmpeg_output(file));
   video.format = plan.frames;
   std::string why;
-  if (!ffmpeg_start(plan.arguments, video.ffmpeg, why)) {
+  if (!ffmpeg_start(plan.arguments, video.ffmpeg, why, file.inherited ? file.descriptor : -1)) {
     report_problem("%s", why.c_str());
     abandon_video();
     return false;
   }
-  on_abandon(abandon_video);
+  run_output_add({finish_video,
+                  [](std::string& problem) { return output_target_keep(video.file, problem); },
+                  abandon_video});
   headless_on_retrace(
       [](long, const uint8_t* memory, const uint8_t* colours) { take_frame(memory, colours, false); });
   headless_on_sound([](const int16_t* samples, long count) { video.sound.receive(samples, count); });
-  headless_on_exit(finish_video);
   return true;
 }

@@ -20,8 +20,9 @@ struct retrace_clock {
 
 retrace_clock retrace_clock_starting_at(int64_t now_ns);
 
-// The time at which the next wait should return. A program slightly late
-// (less than one refresh) gets the due refresh at once and stays on the grid;
-// one that fell a whole refresh or more behind gets its refresh at once too,
-// but the grid then starts afresh from now instead of rushing to catch up.
+// The time at which the next wait should return: the end of the next refresh
+// of the grid. A wait asked for after that refresh has ended waits for the
+// one after, as a wait for the VGA's retrace does: refreshes that passed
+// while the program was late (slow, or woken late on a busy machine) are
+// missed, never rushed through, and the grid itself never moves.
 int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns);

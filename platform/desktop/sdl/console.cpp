@@ -31,6 +31,10 @@ void console_write(const char* text) { std::fputs(text, stdout); }
 
 void process_exit(int status) {
   std::fflush(stdout);
+  // A sound device that does not let go would hold the process for ever;
+  // what the show had to say is out, so it ends without the libraries' own
+  // clean-up, which would wait for the same device.
+  if (!close_sound_device()) _exit(status);
   SDL_Quit();
   std::exit(status);
 }

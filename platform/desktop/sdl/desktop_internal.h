@@ -19,10 +19,18 @@ void display_refresh_if_due(int64_t now_ns);
 
 // keys.cpp: takes in window and keyboard events and requests to stop.
 void pump_events();
+bool key_press_or_stop_waiting();
+uint16_t take_key_press();  // 0 when only a request to stop waits
 
-// signals.cpp: SIGINT and SIGTERM, noted by the handler and handled here later.
+// signals.cpp: the requests to stop, SIGINT, SIGTERM and closing the window.
 void catch_stop_signals();
-int take_stop_signal();  // a signal that arrived since the last call, or 0
+void request_stop_from_window();  // a second request ends the process at once
+bool stop_requested();
+[[noreturn]] void end_by_signal(int number);  // async-signal-safe
+
+// sound.cpp: closes the sound device, unless it does not let go within its
+// time limit; then false, and the device is left as it is.
+bool close_sound_device();
 
 // console.cpp
 void keep_standard_streams_open();

@@ -41,11 +41,13 @@ void vga_load_colour_table(const uint8_t colours[vga_colour_table_size]) {
 }
 
 void vga_wait_retrace() {
-  // The memory does not change while the show waits, so the refresh that
-  // this wait ends can be drawn now; the wait then ends on time, however
-  // long the drawing took.
+  // The refresh this wait ends is the next one after the show asked, as on
+  // the PC. The memory does not change while the show waits, so that refresh
+  // can be drawn now; the wait then ends on time, however long the drawing
+  // took, and the drawing cannot make the show miss its refresh.
+  int64_t deadline = next_retrace_deadline(state.refreshes, monotonic_now_ns());
   show_now(monotonic_now_ns());
-  sleep_until_ns(next_retrace_deadline(state.refreshes, monotonic_now_ns()));
+  sleep_until_ns(deadline);
   state.last_shown_ns = monotonic_now_ns();  // the refresh that just ended shows what was drawn above
   pump_events();
 }

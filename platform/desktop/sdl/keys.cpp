@@ -1,25 +1,19 @@
 // The keyboard buffer, fed from the window's events. Closing the window and
 // the stop signals count as a key press that never runs out, so the show
 // ends through its closing even when the opening static takes one key.
-// A second such request ends the process at once.
-#include <signal.h>
-#include <unistd.h>
-
 #include <SDL.h>
 
 #include "platform/desktop/rules/key_codes.h"
 #include "platform/desktop/sdl/desktop_internal.h"
-#include "platform/keyboard.h"
 
 namespace {
 // The PC's buffer holds 15 key presses; later ones are dropped until it has room.
 constexpr int buffer_slots = 16;
-// The key presses not yet read, the requests to stop, and when events were last taken in.
+// The key presses not yet read, and when events were last taken in.
 struct keyboard_state {
   uint16_t buffered[buffer_slots];
   int buffer_head = 0;
   int buffer_tail = 0;
-  int stop_requests = 0;
   int64_t last_pump_ns = -1000000000;
 };
 keyboard_state state;
@@ -37,21 +31,6 @@ uint16_t buffer_take() {
   uint16_t code = state.buffered[state.buffer_head];
   state.buffer_head = (state.buffer_head + 1) % buffer_slots;
   return code;
-}
-
-[[noreturn]] void end_at_once(int signal_number) {
-  SDL_Quit();
-  if (signal_number != 0) {
-    // Die of the signal itself, so that whoever sent it sees it did its work.
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-    _exit(128 + signal_number);
-  }
-  _exit(1);
-}
-
-void request_stop(int signal_number) {
-  if (++state.stop_requests > 1) end_at_once(signal_number);
 }
 
 bool is_alt_enter(const SDL_KeyboardEvent& key) {
@@ -76,7 +55,7 @@ void take_window_events() {
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-    if (event.type == SDL_QUIT) request_stop(0);
+    if (event.type == SDL_QUIT) request_stop_from_window();
     if (event.type == SDL_KEYDOWN) take_key(event.key);
     if (event.type == SDL_WINDOWEVENT) window_event(event.window);
   }
@@ -90,16 +69,8 @@ void pump_events() {
   if (now - state.last_pump_ns < 1000000) return;
   state.last_pump_ns = now;
   take_window_events();
-  while (int number = take_stop_signal()) request_stop(number);
-  display_refresh_if_due(now);
 }
 
-bool bios_key_waiting() {
-  pump_events();
-  return state.stop_requests > 0 || !buffer_empty();
-}
+bool key_press_or_stop_waiting() { return stop_requested() || !buffer_empty(); }
 
-uint16_t bios_read_key() {
-  while (!bios_key_waiting()) SDL_Delay(1);
-  return buffer_empty() ? 0 : buffer_take();
-}
+uint16_t take_key_press() { return buffer_empty() ? 0 : buffer_take(); }

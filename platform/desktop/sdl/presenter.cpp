@@ -2,7 +2,6 @@
 // factors into a texture, which is then smoothed into place.
 #include "platform/desktop/sdl/presenter.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "platform/desktop/rules/letterbox.h"

@@ -9,14 +9,22 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 
+#include "platform/desktop/sdl/desktop_internal.h"
 #include "platform/fm_chip.h"
 #include "platform/opl_emulator.h"
 #include "platform/timer_tick.h"
 
 namespace {
 constexpr int wanted_rate = 48000;
+// Longer than any device takes to play out its last buffer and close.
+constexpr std::chrono::seconds close_limit{2};
 
 // The audio device, the chip it plays, and the timer tick counted on its sample clock.
 struct sound_state {
@@ -58,13 +66,7 @@ void fill_audio(void*, Uint8* stream, int length) {
   on_audio_thread = false;
 }
 
-// The device is closed before the process ends, so that its last samples
-// are played out (or written, with the disk driver) and its thread stops
-// before the chip it renders goes away.
-void close_audio() {
-  SDL_CloseAudioDevice(state.device);
-  state.device = 0;
-}
+void close_at_exit() { close_sound_device(); }
 
 // Where there is no sound card, ALSA prints its failed search for one on
 // standard error; the show runs silent without a word, so its messages go
@@ -96,11 +98,37 @@ bool open_audio() {
   }
   state.rate = obtained.freq;
   state.chip = opl_emulator_create(state.rate);
-  std::atexit(close_audio);
+  std::atexit(close_at_exit);
   SDL_PauseAudioDevice(state.device, 0);
   return true;
 }
 }  // namespace
+
+// The device is closed before the process ends, so that its last samples
+// are played out (or written, with the disk driver) and its thread stops
+// before the chip it renders goes away. Closing waits for that thread, which
+// a sink that stopped taking data (a pipe no longer read, a hung sound
+// server) never lets go; so the close runs on a thread of its own, and past
+// the limit the process goes on without it.
+bool close_sound_device() {
+  if (state.device == 0) return true;
+  struct closing {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  auto close = std::make_shared<closing>();  // the thread may outlive this call
+  std::thread([close, device = state.device] {
+    SDL_CloseAudioDevice(device);
+    std::lock_guard<std::mutex> guard(close->lock);
+    close->done = true;
+    close->changed.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> guard(close->lock);
+  if (!close->changed.wait_for(guard, close_limit, [&] { return close->done; })) return false;
+  state.device = 0;
+  return true;
+}
 
 // Without a device there is no chip, and the show runs silent. A device lost
 // later stops calling back: the music stops and the show goes on unchanged.

@@ -108,6 +108,7 @@
     const memory = heap.subarray(screen.memory, screen.memory + size);
     const pixels = show.pixels;
     for (let i = 0; i < size; ++i) pixels[i] = rgba[memory[i]];
+    intro.frameFilter?.(pixels, memory);  // what the visitor chose to see instead (none by default)
     painter.putImageData(show.image, 0, 0);
   }
   // Each display refresh first runs the retraces that are due, then shows the newest frame.
@@ -434,6 +435,7 @@
     if (show.program) begin(show.program, gestureTime);
     else show.loading.then((module) => begin(module, gestureTime));
   }
+  intro.start = () => { if (show.phase === 'gate') start(performance.now()); };
   againButton.addEventListener('click', () => {
     load();
     start(performance.now());

@@ -1,0 +1,146 @@
+# Sourced by the project's scripts: runs their steps with one line each.
+# A step's output goes to its own log, build/logs/NAME.log; on a terminal the
+# build's progress line shows while it runs; only a failure shows the log's
+# last lines. A step that cannot be taken here (a tool that is missing) ends
+# with status 77 after a line "skipped: WHY", and is reported as skipped, not
+# as failed. With STEP_RESULTS naming a file, each step's outcome is added to
+# it as a line "name<TAB>passed|failed|skipped<TAB>detail", for a summary.
+#   INTRO_LOG_DIR    where the logs go (default logs/ in INTRO_BUILD_DIR, or build/logs)
+#   STEP_TAIL_LINES  how many of a failed step's log lines to show (default
+#                    40; all of them when CI is set)
+
+step_skip=77
+step_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+step_log_dir=${INTRO_BUILD_DIR:-build}/logs
+[[ $step_log_dir == /* ]] || step_log_dir=$step_root/$step_log_dir
+step_log_dir=${INTRO_LOG_DIR:-$step_log_dir}
+
+# step_record NAME passed|failed|skipped DETAIL
+step_record() {
+  [ -z "${STEP_RESULTS:-}" ] || printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$STEP_RESULTS"
+}
+
+# The log's name as the user would type it from the project's folder.
+step_log_name() {
+  local log=$step_log_dir/$1.log
+  printf '%s' "${log#"$step_root"/}"
+}
+
+# Copies its input into the log named by $1; on a terminal it shows the
+# build's and the tests' progress lines, each over the last, after $2.
+step_progress() {
+  local log=$1 prefix=$2 line columns=80 progress=0
+  if [ -t 1 ]; then
+    progress=1
+    columns=$(tput cols 2>/dev/null || echo 80)
+  fi
+  local pattern='^\[[0-9]+/[0-9]+\]|^ *[0-9]+/[0-9]+ Test +#|^(Get:[0-9]+|Unpacking|Setting up) '
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >&3
+    if [ "$progress" -eq 1 ] && [[ $line =~ $pattern ]]; then
+      line="$prefix $line"
+      printf '\r\033[K%s' "${line:0:columns-1}"
+    fi
+  done 3>>"$log"
+  [ "$progress" -eq 0 ] || printf '\r\033[K'
+}
+
+# The reason a step's command gave for its outcome: its last line starting
+# with "skipped: " or "failed: " (the word taken off), if any.
+step_reason() {
+  sed -n -E 's/^(skipped|failed): //p' "$1" | tail -n 1
+}
+
+# step [--no-warnings] NAME COMMAND...: runs COMMAND as the step NAME (its log
+# is named after it); --no-warnings fails the step if its output has a
+# compiler warning. Returns the command's status (77: skipped).
+step() {
+  local no_warnings=0
+  if [ "$1" = --no-warnings ]; then no_warnings=1; shift; fi
+  local name=$1; shift
+  local file=${name// /-}
+  local log=$step_log_dir/$file.log
+  mkdir -p "$step_log_dir"
+  : >"$log"
+  local start=$SECONDS status errexit=0
+  [[ $- == *e* ]] && errexit=1
+  if [ -t 1 ]; then printf '%s ...' "$name"; else echo "$name ..."; fi
+  set +e
+  "$@" </dev/null 2>&1 | step_progress "$log" "$name ..."
+  status=${PIPESTATUS[0]}
+  local took="$((SECONDS - start)) s" reason
+  reason=$(step_reason "$log")
+  if [ "$status" -eq 0 ] && [ "$no_warnings" -eq 1 ]; then
+    local warnings
+    warnings=$(grep -c -E '(^|: )warning: ' "$log" || true)
+    if [ "$warnings" -gt 0 ]; then
+      reason="compiler warnings: $warnings"
+      status=1
+    fi
+  fi
+  case $status in
+    0)
+      echo "$name: passed ($took)"
+      step_record "$name" passed "$took" ;;
+    "$step_skip")
+      reason=${reason:-$(tail -n 1 "$log")}
+      echo "$name: skipped: $reason"
+      step_record "$name" skipped "$reason" ;;
+    *)
+      local lines=${STEP_TAIL_LINES:-40}
+      [ -z "${CI:-}" ] || [ "${CI:-}" = false ] || lines=${STEP_TAIL_LINES:-1000000}
+      if [[ $reason == "compiler warnings: "* ]]; then
+        # The warnings themselves, each with the lines that place it.
+        grep -B 2 -A 3 -E '(^|: )warning: ' "$log" | head -n "$lines" | sed 's/^/  | /'
+      else
+        tail -n "$lines" "$log" | sed 's/^/  | /'
+      fi
+      # A program that is not there says so in the log's last such line.
+      [ -n "$reason" ] || [ "$status" -ne 127 ] ||
+        reason=$(sed -n -E 's/.*: ([^:]+: command not found)$/\1/p' "$log" | tail -n 1)
+      reason=${reason:-exit status $status}
+      echo "$name: failed: $reason (log: $(step_log_name "$file"))"
+      step_record "$name" failed "$reason (log: $(step_log_name "$file"))" ;;
+  esac
+  [ "$errexit" -eq 0 ] || set -e
+  return "$status"
+}
+
+# ctest's own summary lines (CI reads them), and why each skipped test was
+# skipped, which also goes to the summary under the step: ctest_summary LOG
+# LAST_TEST_LOG
+ctest_summary() {
+  sed -n -E '/^[0-9]+% tests passed, /p; /^Total Test time/p; /^The following tests (did not run|FAILED):/,/^$/p' "$1"
+  [ -f "$2" ] || return 0
+  local name reason
+  while IFS=$'\t' read -r name reason; do
+    echo "  $name skipped: $reason"
+    step_record "  $name" skipped "$reason"
+  done < <(awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+                /^skipped: / { sub(/^skipped: /, ""); print name "\t" $0 }' "$2")
+}
+
+# ctest, ending on a failure with a line that says how many tests failed.
+ctest_run() {
+  local dir=$1 output=$step_log_dir/ctest.output.txt status
+  shift
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  if [ "$status" -ne 0 ]; then
+    local summary
+    summary=$(grep -E '^[0-9]+% tests passed, ' "$output" | tail -n 1)
+    echo "failed: ${summary:-ctest ended with status $status}"
+  fi
+  rm -f "$output"
+  return "$status"
+}
+
+# ctest_step NAME BUILD_DIR CTEST_ARGUMENT...: the tests as a step, then
+# ctest's summary.
+ctest_step() {
+  local name=$1 dir=$2 status=0
+  shift 2
+  step "$name" ctest_run "$dir" "$@" || status=$?
+  ctest_summary "$step_log_dir/${name// /-}.log" "$dir/Testing/Temporary/LastTest.log"
+  return "$status"
+}

@@ -1,0 +1,37 @@
+# Shared by the set-up checks: a scratch folder, failures, and the ways a
+# newcomer's machine differs from this one (no root, a program missing).
+set -euo pipefail
+# The scripts run here report to no summary but their own.
+unset STEP_RESULTS
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "failed: $*" >&2
+  exit 1
+}
+
+# A folder of links to every program on PATH but the ones named, to be used
+# as PATH: the machine as it is without those programs. Put a stand-in there
+# only under a name given here, or after removing the link: writing to a
+# link writes the machine's own program.
+path_without() {  # folder program...
+  local folder=$1 dir name; shift
+  mkdir -p "$folder"
+  local IFS=:
+  for dir in $PATH; do
+    [ -d "$dir" ] && ln -s "$dir"/* "$folder"/ 2>/dev/null || true
+  done
+  for name in "$@"; do rm -f "$folder/$name"; done
+}
+
+# Runs a command as a user who is not root (nobody, when this runs as root).
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- env PATH="$PATH" HOME="$work" "$@"
+  else
+    "$@"
+  fi
+}

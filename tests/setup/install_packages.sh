@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# scripts/install-packages.sh as a newcomer meets it: as a user without sudo
+# or whom sudo refuses, it names the command for root in one line and exits 2;
+# as root with no reachable archive, it says which download failed and what
+# to check, and shows apt's last lines.
+source "$(dirname "$0")/common.sh"
+script=$source_dir/scripts/install-packages.sh
+
+# Every package looks missing; sudo is whatever the case puts in bin/.
+stub() {  # folder, sudo's body or "" for no sudo
+  path_without "$1" sudo dpkg-query
+  rm -f "$1/dpkg-query" "$1/sudo"  # links to the machine's own, never to be written through
+  printf '#!/bin/sh\necho "unknown ok not-installed"\nexit 1\n' >"$1/dpkg-query"
+  chmod +x "$1/dpkg-query"
+  if [ -n "$2" ]; then printf '#!/bin/sh\n%s\n' "$2" >"$1/sudo" && chmod +x "$1/sudo"; fi
+}
+
+while IFS='|' read -r case sudo_body; do
+  bin=$work/$case/bin
+  stub "$bin" "$sudo_body"
+  status=0
+  output=$(cd "$work" && PATH=$bin as_user env INTRO_LOG_DIR="$work/$case/logs" bash "$script" show 2>&1 </dev/null) || status=$?
+  [ "$status" -eq 2 ] || fail "$case: exit status $status, expected 2; output: $output"
+  [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || fail "$case: more than one line: $output"
+  [[ $output == *"as root run: apt-get update && apt-get install -y build-essential "*" ffmpeg" ]] ||
+    fail "$case: no command for root in: $output"
+  [ ! -e "$work/$case/logs" ] || fail "$case: a log was written though nothing ran"
+done <<'CASES'
+no-sudo|
+sudo-refuses|echo "Sorry, user $(id -un) may not run sudo on this host." >&2; exit 1
+CASES
+
+# The Debian package's list names the packages of the tools cpack runs to
+# make it: dpkg-shlibdeps, and file, which it runs on every installed file.
+bin=$work/package-list/bin
+stub "$bin" ""
+line=$(cd "$work" && PATH=$bin as_user bash "$script" package 2>&1 </dev/null) || true
+for tool in dpkg-shlibdeps file; do
+  owner=$(dpkg -S "$(readlink -f "$(command -v "$tool")")" | cut -d: -f1)
+  [[ " ${line##*apt-get install -y } " == *" $owner "* ]] || fail "install-packages.sh package lacks $owner (for $tool): $line"
+done
+
+# The rest needs root: apt itself runs.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: apt's failures are checked as root only"
+  exit 77
+fi
+
+# apt on a private configuration and state, so the machine's own lists stay
+# as they are: no archive at all, and one that cannot be reached.
+while IFS='|' read -r case sources expected; do
+  apt=$work/$case
+  mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/state"
+  printf '%s\n' "$sources" >"$apt/sources.list"
+  : >"$apt/status"
+  cat >"$apt/apt.conf" <<CONF
+Dir::Etc::SourceList "$apt/sources.list";
+Dir::Etc::SourceParts "$apt/parts";
+Dir::State "$apt/state";
+Dir::State::Lists "$apt/lists";
+Dir::State::status "$apt/status";
+Dir::Cache "$apt/cache";
+Debug::NoLocking "1";
+Acquire::Retries "0";
+CONF
+  stub "$apt/bin" ""
+  status=0
+  output=$(cd "$work" && PATH=$apt/bin APT_CONFIG=$apt/apt.conf INTRO_LOG_DIR="$apt/logs" bash "$script" show 2>&1) || status=$?
+  [ "$status" -ne 0 ] || fail "$case: exit status 0"
+  last=$(printf '%s\n' "$output" | tail -n 1)
+  [[ $last =~ $expected ]] || fail "$case: last line '$last' does not match '$expected'"
+  [[ $output == *"  | "* ]] || fail "$case: apt's last lines are not shown: $output"
+  [ -s "$apt/logs/packages.log" ] || fail "$case: no log of apt's output"
+  [ "$(printf '%s\n' "$output" | wc -l)" -le 45 ] || fail "$case: apt's whole output was shown"
+done <<'CASES'
+no-archive||^packages: failed: apt-get found no package build-essential: check that .*sources.list and .*parts/? name a Debian archive
+unreachable|deb http://127.0.0.1:9/debian bookworm main|^packages: failed: apt-get could not download http://127.0.0.1:9/debian.*: check the network connection
+CASES

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# What a newcomer meets, each in a build of its own (slow: a stage of
+# test.sh, not a ctest test):
+# - as a user without root, `build.sh programs` builds what `cmake --install`
+#   and the Debian package take, and both then work;
+# - without emscripten, broken emscripten, or no network for the FM emulator's
+#   source package, `build.sh all` says in one line that the web page was
+#   skipped and why, and builds the rest;
+# - without ffmpeg the recorder's tests, without chromium the web page's, are
+#   skipped, not failed.
+#   newcomer.sh BUILD_DIR   (the full build, for the web page's tests)
+source "$(dirname "$0")/common.sh"
+main_build=$(cd "$1" && pwd)
+build=$work/build
+newcomer() { (cd "$source_dir" && as_user env INTRO_BUILD_DIR="$build" "$@" 2>&1 </dev/null); }
+no_emscripten=$work/no-emscripten
+path_without "$no_emscripten" emcc emcmake em++
+
+# The programs, as a user, then installed and packaged from that build.
+mkdir -p "$build"
+[ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$work" "$build"
+output=$(PATH=$no_emscripten newcomer bash scripts/build.sh programs) || fail "build.sh programs: $output"
+! grep -q -E '^-- |^\[[0-9]+/' <<<"$output" || fail "build.sh programs shows cmake's or ninja's output: $output"
+installed=$work/installed
+output=$(PATH=$no_emscripten newcomer cmake --install "$build" --prefix "$installed") || fail "cmake --install: $output"
+for file in bin/walruses-intro bin/intro-record bin/hsc-render share/man/man6/walruses-intro.6.gz share/man/man1/hsc-render.1.gz; do
+  [ -e "$installed/$file" ] || fail "cmake --install did not install $file"
+done
+output=$(PATH=$no_emscripten newcomer bash -c "cd '$build' && cpack -G DEB") || fail "cpack: $output"
+compgen -G "$build/*.deb" >/dev/null || fail "cpack made no package: $output"
+
+# The web page skipped, in one line each time, while the rest builds.
+expect_web_skipped() {  # what, expected reason, command...
+  local what=$1 reason=$2 output status=0; shift 2
+  output=$(cd "$source_dir" && env INTRO_BUILD_DIR="$build" "$@" bash scripts/build.sh all 2>&1 </dev/null) || status=$?
+  [ "$status" -eq 0 ] || fail "$what: build.sh all ended with $status: $output"
+  [ "$(grep -c -i 'web page' <<<"$output")" -le 2 ] || fail "$what: more than a line about the web page: $output"
+  grep -q -E "^web page: skipped: $reason" <<<"$output" || fail "$what: no line 'web page: skipped: $reason' in: $output"
+  [ -x "$build/bin/walruses-intro" ] && [ -x "$build/bin/intro-record" ] || fail "$what: the programs were not built"
+}
+expect_web_skipped "no emscripten" "emscripten is not installed" PATH="$no_emscripten"
+tests=$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p')
+[ "${tests:-0}" -gt 100 ] || fail "no emscripten: the tests were not built ($tests)"
+output=$(ctest --test-dir "$build" -R '^web_page$' 2>&1) || fail "the web page's stand-in test failed: $output"
+grep -q '(Skipped)' <<<"$output" || fail "no skipped web page in ctest's summary: $output"
+if command -v emcc >/dev/null 2>&1; then
+  expect_web_skipped "emscripten without its compiler" "emscripten does not work: emcc: error: clang executable not found" \
+    EM_LLVM_ROOT=/nonexistent
+  # apt reads the machine's archives from this configuration: one out of reach.
+  offline=$work/apt-offline
+  mkdir -p "$offline/parts"
+  echo "deb http://127.0.0.1:9/debian bookworm main" >"$offline/sources.list"
+  printf 'Dir::Etc::SourceList "%s";\nDir::Etc::SourceParts "%s";\nAcquire::Retries "0";\n' \
+    "$offline/sources.list" "$offline/parts" >"$offline/apt.conf"
+  expect_web_skipped "no network" "could not download http://127.0.0.1:9/.* for the FM emulator's source package" \
+    APT_CONFIG="$offline/apt.conf"
+fi
+
+# Tests that need a program the machine lacks are skipped, never failed.
+expect_skipped() {  # program(s) taken away, build, ctest arguments...
+  local gone=$1 dir=$2 output status=0; shift 2
+  local path=$work/without-${gone// /-}
+  path_without "$path" $gone
+  output=$(PATH=$path ctest --test-dir "$dir" --output-on-failure "$@" 2>&1) || status=$?
+  [ "$status" -eq 0 ] || fail "without $gone: ctest $* failed: $output"
+  grep -q '(Skipped)' <<<"$output" || fail "without $gone: nothing skipped: $output"
+}
+expect_skipped "ffmpeg ffprobe" "$build" -L record
+if [ -d "$main_build/web" ]; then
+  expect_skipped "chromium chromium-browser google-chrome" "$main_build" -R '^web_(virtual_time|live)$'
+fi
+echo "newcomer checks: all passed"

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# What both tools do to the files the user names: a name of an open
+# descriptor is written into it (">>" appends), a replaced file keeps what the
+# user set on it, a file the user may not write is refused before the run,
+# and a run that fails, at its first failed write, leaves every old file.
+# Usage: output_files.sh INTRO_RECORD HSC_RENDER WORK_DIR
+set -euo pipefail
+recorder=$1 renderer=$2 work=$3
+if [ -d "$work/small" ] && mountpoint -q "$work/small"; then umount -l "$work/small"; fi
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
+# Runs a tool, taking the show's own status 1 as success.
+run() { local status=0; "$@" || status=$?; [ "$status" -le 1 ] || fail "$*: exit status $status"; }
+
+"$recorder" --export-assets assets >/dev/null
+song=$work/assets/music_module.hsc
+mkdir reference
+(cd reference && run "$recorder" --keys 0,0 --trace t.txt --wav w.wav >/dev/null &&
+  run "$renderer" --ticks 40 --opl-log o.log --wav w40.wav "$song")
+
+# A name of an open descriptor, however spelt, is written into it: what the
+# shell appended to stays, and the output follows it.
+ln -s /dev/stdout to-stdout
+ln -s /proc/self/fd/3 to-three
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1 /proc/thread-self/fd/1 to-stdout; do
+  echo "kept line" >run.log
+  run "$recorder" --keys 0,0 --trace "$name" >>run.log 2>/dev/null
+  cmp -s run.log <(echo "kept line"; cat reference/t.txt) || fail "--trace $name >>run.log did not append the trace"
+  echo "kept line" >run.log
+  run "$renderer" --ticks 40 --opl-log "$name" "$song" >>run.log
+  cmp -s run.log <(echo "kept line"; cat reference/o.log) || fail "hsc-render --opl-log $name >>run.log did not append"
+done
+for name in /dev/fd/3 /proc/self/fd/3 to-three; do
+  echo "kept line" >three.log
+  run "$recorder" --keys 0,0 --trace "$name" 3>>three.log >/dev/null
+  cmp -s three.log <(echo "kept line"; cat reference/t.txt) || fail "--trace $name 3>>three.log did not append"
+done
+# Taken over, descriptor 1 is no longer where the show's lines go, as with "-".
+run "$recorder" --keys 0,0 --trace /dev/stdout >trace.txt 2>lines.txt
+cmp -s trace.txt reference/t.txt || fail "--trace /dev/stdout >FILE is not the trace"
+expect_equal "closing lines with --trace /dev/stdout" "$(wc -l <lines.txt)" 3
+# A WAV into a descriptor that can go back gets its real header, written
+# where the output began; one that appends keeps the streamed header.
+{ printf 'head'; run "$renderer" --ticks 40 --wav /dev/stdout "$song"; } >after-head.wav
+cmp -s after-head.wav <(printf 'head'; cat reference/w40.wav) || fail "--wav /dev/stdout after 4 bytes differs"
+printf 'head' >appended.wav
+run "$renderer" --ticks 40 --wav /dev/fd/1 "$song" >>appended.wav
+cmp -s <(tail -c +49 appended.wav) <(tail -c +45 reference/w40.wav) || fail "--wav >> lost samples"
+expect_equal "start of the appended WAV" "$(head -c 8 appended.wav)" "headRIFF"
+# ffmpeg writes into the descriptor itself, not into a file it opens afresh.
+echo "kept line" >video.log
+ln -s /proc/self/fd/3 three.mkv
+run "$recorder" --keys 0,0 --video three.mkv 3>>video.log >/dev/null
+expect_equal "first line of the video's log" "$(head -n 1 video.log)" "kept line"
+expect_equal "Matroska after it" "$(tail -c +11 video.log | head -c 4 | od -An -tx1 | tr -d ' ')" 1a45dfa3
+# A descriptor not open for writing is refused, with the system's reason.
+status=0
+message=$("$recorder" --keys 0,0 --trace /dev/fd/7 2>&1 >/dev/null) || status=$?
+expect_equal "status for a closed descriptor" "$status" 2
+expect_equal "message for a closed descriptor" "$message" "intro-record: cannot write /dev/fd/7: Bad file descriptor"
+status=0
+message=$("$renderer" --ticks 4 --wav /dev/fd/5 "$song" 2>&1 5</dev/null) || status=$?
+expect_equal "status for a read-only descriptor" "$status" 2
+expect_equal "message for a read-only descriptor" "$message" "hsc-render: cannot write /dev/fd/5: Bad file descriptor"
+rm -f run.log three.log trace.txt lines.txt after-head.wav appended.wav video.log three.mkv
+
+# A replaced file is a new file with the old one's mode, owner and group;
+# another hard link to the old one keeps the old bytes.
+for mode in 600 640 444 755 2755; do
+  echo old >"m$mode"
+  chmod "$mode" "m$mode"
+done
+if [ "$(id -u)" = 0 ]; then chown nobody:nogroup m640; fi
+ln m600 m600-link
+mkdir -m 700 m700-frames  # an empty folder that --png-dir replaces
+run "$recorder" --keys 0,0 --trace m600 --wav m640 --opl-log m444 --snapshot 5 m755 --png-dir m700-frames >/dev/null
+run "$renderer" --ticks 40 --opl-log m2755 "$song"
+for mode in 600 640 444 755 2755; do expect_equal "mode of m$mode after the run" "$(stat -c %a "m$mode")" "$mode"; done
+expect_equal "mode of the frames' folder" "$(stat -c %a m700-frames)" 700
+cmp -s m600 reference/t.txt || fail "the 0600 file was not replaced"
+expect_equal "the other hard link" "$(cat m600-link)" old
+if [ "$(id -u)" = 0 ]; then expect_equal "owner of the replaced file" "$(stat -c %U:%G m640)" nobody:nogroup; fi
+rm -rf m*
+
+# A file the user may not write is refused before the run, with the shell's
+# reason, and nothing else is written. Root may write it, as with ">".
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  mkdir mine
+else
+  mkdir mine
+fi
+echo old >mine/locked.wav
+echo old >mine/trace.txt
+chmod 444 mine/locked.wav
+if [ "$(id -u)" = 0 ]; then chown -R nobody mine; fi
+for tool in recorder renderer; do
+  status=0
+  if [ $tool = recorder ]; then
+    (cd mine && "${as_user[@]}" "$recorder" --keys 0,0 --trace trace.txt --wav locked.wav --opl-log new.log) \
+      >/dev/null 2>message.txt || status=$?
+  else
+    (cd mine && "${as_user[@]}" "$renderer" --ticks 4 --opl-log new.log --wav locked.wav "$song") 2>message.txt ||
+      status=$?
+  fi
+  expect_equal "$tool: status for a read-only file" "$status" 2
+  expect_equal "$tool: message" "$(cat message.txt)" "$(basename "${!tool}"): cannot write locked.wav: Permission denied"
+  expect_equal "$tool: files beside the read-only one" "$(echo $(ls -A mine))" "locked.wav trace.txt"
+  expect_equal "$tool: the other output" "$(cat mine/trace.txt)" old
+done
+if [ "$(id -u)" = 0 ]; then
+  # In a folder like /tmp a file of another user cannot be replaced, writable or not.
+  mkdir -m 1777 shared
+  echo old >shared/theirs.txt
+  chmod 666 shared/theirs.txt
+  status=0
+  (cd shared && "${as_user[@]}" "$renderer" --ticks 4 --opl-log theirs.txt "$song") 2>message.txt || status=$?
+  expect_equal "status for another's file in a sticky folder" "$status" 2
+  expect_equal "message for it" "$(cat message.txt)" "hsc-render: cannot write theirs.txt: Operation not permitted"
+  expect_equal "files in the sticky folder" "$(echo $(ls -A shared))" theirs.txt
+  rm -r shared
+  (cd mine && run "$recorder" --keys 0,0 --wav locked.wav >/dev/null)
+  cmp -s mine/locked.wav reference/w.wav || fail "root did not write a read-only file"
+  expect_equal "mode of a read-only file root wrote" "$(stat -c %a mine/locked.wav)" 444
+fi
+rm -rf mine message.txt
+
+# The reader of standard output goes away: the run ends with status 2 and
+# its reason, and the other outputs' old files are as they were.
+echo old >w.wav
+echo old >o.log
+status=0
+"$recorder" --keys 0,20000 --wav w.wav --opl-log o.log --trace - 2>message.txt | head -c 10 >/dev/null ||
+  status=${PIPESTATUS[0]}
+expect_equal "recorder: status when the trace's reader went away" "$status" 2
+expect_equal "recorder: message" "$(cat message.txt)" "intro-record: cannot write standard output: Broken pipe"
+status=0
+"$renderer" --seconds 600 --wav w.wav --opl-log - "$song" 2>message.txt | head -c 10 >/dev/null ||
+  status=${PIPESTATUS[0]}
+expect_equal "renderer: status when the log's reader went away" "$status" 2
+expect_equal "renderer: message" "$(cat message.txt)" "hsc-render: cannot write standard output: Broken pipe"
+expect_equal "old WAV after the failed runs" "$(cat w.wav)" old
+expect_equal "old log after the failed runs" "$(cat o.log)" old
+expect_equal "files after the failed runs" "$(echo $(ls -A))" "assets message.txt o.log reference to-stdout to-three w.wav"
+
+# A write error stops the run at once: a trace going out through a FIFO gets
+# no further than the first block of the WAV that cannot be written.
+if [ -c /dev/full ]; then
+  mkfifo lines
+  wc -l <lines >count.txt &
+  counter=$!
+  status=0
+  "$recorder" --keys 0,100000 --trace lines --wav /dev/full --opl-log o.log >/dev/null 2>message.txt || status=$?
+  wait $counter
+  expect_equal "status on a full device" "$status" 2
+  expect_equal "message on a full device" "$(cat message.txt)" "intro-record: cannot write /dev/full: No space left on device"
+  [ "$(cat count.txt)" -lt 1000 ] || fail "the run went on for $(cat count.txt) retraces after the WAV failed"
+  expect_equal "old log after a full device" "$(cat o.log)" old
+  rm lines count.txt
+fi
+# And so on a real file system that fills, where one can be mounted here.
+mkdir small
+if mount -t tmpfs -o size=1m tmpfs small 2>/dev/null; then
+  trap 'umount -l "$work/small"' EXIT
+  echo old >small/t.txt
+  for tool in recorder renderer; do
+    status=0
+    if [ $tool = recorder ]; then
+      "$recorder" --keys 0,100000 --opl-log o.log --wav small/w.wav --trace small/t.txt >/dev/null 2>message.txt ||
+        status=$?
+    else
+      "$renderer" --seconds 600 --opl-log o.log --wav small/w.wav "$song" 2>message.txt || status=$?
+    fi
+    expect_equal "$tool: status on a full disk" "$status" 2
+    expect_equal "$tool: message" "$(cat message.txt)" \
+      "$(basename "${!tool}"): cannot write small/w.wav: No space left on device"
+    expect_equal "$tool: files on the full disk" "$(echo $(ls -A small))" t.txt
+    expect_equal "$tool: old trace" "$(cat small/t.txt)" old
+    expect_equal "$tool: old log" "$(cat o.log)" old
+  done
+  umount -l small
+  trap - EXIT
+else
+  echo "cannot mount a file system here: the full disk is only stood in for by /dev/full"
+fi
+rmdir small
+echo "output files behave"

@@ -1,0 +1,97 @@
+#include "tools/common/run_outputs.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "tools/common/command_line.h"
+#include "tools/common/output_file.h"
+#include "tools/common/output_target.h"
+#include "tools/common/progress_line.h"
+#include "tools/common/stop_signals.h"
+
+namespace {
+struct run_entry {
+  run_output steps;
+  bool settled = false;  // kept or abandoned
+};
+
+// Nothing is taken out of `outputs` while the run lasts: a step that fails
+// may end the run from inside another's call.
+struct run_state {
+  const char* tool = "";
+  std::vector<run_entry> outputs;
+  bool ending = false;  // abandoning: a failure on the way changes nothing
+};
+run_state run;
+
+void fail_on_write(const std::string& problem) { run_fail(problem); }
+}  // namespace
+
+void run_outputs_start(const char* tool) {
+  run.tool = tool;
+  set_output_failure_hook(fail_on_write);
+}
+
+void run_output_add(run_output output) { run.outputs.push_back({std::move(output)}); }
+
+void run_output_add_file(output_file& file) {
+  run_output_add({[&file](std::string& problem) {
+                    if (file.finish()) return true;
+                    problem = file.problem();
+                    return false;
+                  },
+                  [&file](std::string& problem) {
+                    if (file.keep()) return true;
+                    problem = file.problem();
+                    return false;
+                  },
+                  [&file] { file.abandon(); }});
+}
+
+void report_run_problem(const std::string& problem) {
+  progress_clear();
+  std::fprintf(stderr, "%s: %s\n", run.tool, problem.c_str());
+}
+
+void run_outputs_abandon() {
+  for (auto entry = run.outputs.rbegin(); entry != run.outputs.rend(); ++entry) {
+    if (entry->settled) continue;
+    entry->settled = true;
+    if (entry->steps.abandon) entry->steps.abandon();
+  }
+}
+
+void run_outputs_abandon_and_exit(int status) {
+  if (!run.ending) {
+    run.ending = true;
+    run_outputs_abandon();
+  }
+  std::fflush(stdout);
+  std::_Exit(status);
+}
+
+void run_fail(const std::string& problem) {
+  if (!run.ending) report_run_problem(problem);
+  run_outputs_abandon_and_exit(tool_failed);
+}
+
+void run_outputs_keep() {
+  std::string problem;
+  for (size_t i = 0; i < run.outputs.size(); ++i) {
+    const run_output& steps = run.outputs[i].steps;
+    if (steps.finish && !steps.finish(problem)) run_fail(problem);
+  }
+  sigset_t held = stop_signal_set(), before;
+  sigprocmask(SIG_BLOCK, &held, &before);
+  // A rename fails only when the directory changed under the run; those not
+  // moved yet are then removed, as after any failure.
+  for (size_t i = 0; i < run.outputs.size(); ++i) {
+    run_entry& entry = run.outputs[i];
+    entry.settled = true;
+    if (entry.steps.keep && !entry.steps.keep(problem)) run_fail(problem);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}

@@ -1,0 +1,65 @@
+#include "tools/common/stop_signals.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/common/output_target.h"
+#include "tools/common/run_outputs.h"
+
+namespace {
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int write_error_signals[] = {SIGPIPE, SIGXFSZ};
+
+struct signal_state {
+  volatile sig_atomic_t arrived = 0;  // the latest stop signal, or 0
+  sigset_t caught;                    // the stop signals handled here
+  sigset_t made_ignored;              // write-error signals ignored here, at their default before
+};
+signal_state state;
+
+void note_stop_signal(int number) { state.arrived = number; }
+
+bool ignored_at_start(int number) {
+  struct sigaction current;
+  return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+}  // namespace
+
+void catch_stop_signals() {
+  sigemptyset(&state.caught);
+  sigemptyset(&state.made_ignored);
+  struct sigaction action = {};
+  action.sa_handler = note_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked write returns and looks at the flag
+  for (int number : stop_signals) {
+    if (ignored_at_start(number)) continue;
+    sigaction(number, &action, nullptr);
+    sigaddset(&state.caught, number);
+  }
+  for (int number : write_error_signals) {
+    if (ignored_at_start(number)) continue;
+    signal(number, SIG_IGN);
+    sigaddset(&state.made_ignored, number);
+  }
+  set_output_interruption_hook(act_on_stop_signal);
+}
+
+void act_on_stop_signal() {
+  int number = state.arrived;
+  if (number == 0) return;
+  run_outputs_abandon();
+  report_run_problem("stopped by a signal; no output was kept");
+  std::fflush(stdout);
+  signal(number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(number);
+  std::_Exit(128 + number);
+}
+
+sigset_t stop_signal_set() { return state.caught; }
+
+sigset_t signals_to_reset_in_children() { return state.made_ignored; }
