@@ -155,17 +155,20 @@ withBrowser(engine, webDir, async (session, address) => {
       assert.match(ended.console, /^Call The Walruses BBS today!/);
       await silent.close();
     }],
-    // Some browsers' output timestamps are on another clock: running twice as
-    // fast, or from an offset. The show keeps its rate and its sound in step.
-    ...[['twice as fast', 'stamp.performanceTime * 2'], ['from an offset', 'stamp.performanceTime + 3000']]
-      .map(([how, performanceTime]) => [`an output timestamp that runs ${how} is not followed`, async () => {
+    // Some browsers' output clocks run fast, or jump ahead, once the show
+    // runs. The show keeps its rate and its sound in step.
+    ...[['twice as fast', 'from + (time - from) * 2'], ['from an offset', 'time + 3']]
+      .map(([how, skewed]) => [`an output clock that runs ${how} is not followed`, async () => {
         const other = await session.newTab();
         await other.beforeLoad(`{
-          const real = AudioContext.prototype.getOutputTimestamp;
-          AudioContext.prototype.getOutputTimestamp = function () {
-            const stamp = real.call(this);
-            return { contextTime: stamp.contextTime, performanceTime: ${performanceTime} };
-          };
+          const real = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime').get;
+          let from;
+          Object.defineProperty(BaseAudioContext.prototype, 'currentTime', { configurable: true, get() {
+            const time = real.call(this);
+            if (!(window.intro?.retraces > 100)) return time;
+            from ??= time;
+            return ${skewed};
+          } });
         }`);
         await other.goto(`${address}index.html`);
         await other.waitFor(() => window.intro.ready, 30000);

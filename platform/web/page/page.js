@@ -187,40 +187,41 @@
   // when its first sample is heard. The grid keeps the page's steady clock;
   // only an output that stalled so long that sound and pictures would part by
   // more than a few frames moves it, so they stay within 30 ms of each other.
-  // An output timestamp counts only when it is plausible: on the page's
-  // timeline, not ahead of it, and advancing a millisecond per millisecond
-  // since the last one; some browsers give other clocks there.
+  // The output's clock is its `currentTime`, less the latency it gives at the
+  // start (its own output timestamp and output latency are not asked for: in
+  // some browsers those queries into the sound system block the page). A
+  // reading counts only when it is plausible: not ahead of the page's clock
+  // since the start, and advancing a millisecond per millisecond since the
+  // last one; some browsers' clocks run fast or jump.
   function heardNow(now) {
     const sound = show.sound;
-    const stamp = sound.context.getOutputTimestamp();
+    const stamp = { performanceTime: now, contextTime: sound.context.currentTime - sound.latency, at: now };
     const last = sound.stamp;
-    sound.stamp = { performanceTime: stamp.performanceTime, contextTime: stamp.contextTime, at: now };
-    if (!last || !(stamp.performanceTime > 0) || stamp.performanceTime > now + 2 ||
-        stamp.performanceTime < now - 500) return null;
-    const pageTime = now - last.at, outputTime = stamp.performanceTime - last.performanceTime;
-    const played = (stamp.contextTime - last.contextTime) * 1000;
-    if (pageTime < 100 || Math.abs(outputTime - pageTime) > 0.02 * pageTime + 5 ||
-        Math.abs(played - outputTime) > 0.02 * outputTime + 5) return null;
+    sound.stamp = stamp;
+    if (!last) { sound.first = stamp; return null; }
+    const pageTime = now - last.at, played = (stamp.contextTime - last.contextTime) * 1000;
+    const ahead = (stamp.contextTime - sound.first.contextTime) * 1000 - (now - sound.first.at);
+    if (pageTime < 100 || Math.abs(played - pageTime) > 0.02 * pageTime + 5 || ahead > soundDrift) return null;
     return stamp;
   }
-  // What the output plays now: by its last plausible timestamp, else by its
-  // context clock and the latency it said at the start.
+  // What the output plays now: by its last plausible reading, carried on by
+  // the page's clock.
   function heard(now) {
-    const sound = show.sound;
-    if (sound.trusted && now - sound.stamp.at < 1000) return sound.trusted;
-    return { performanceTime: now, contextTime: sound.context.currentTime - sound.latency };
+    const trusted = show.sound.trusted ?? show.sound.first;
+    return { performanceTime: now, contextTime: trusted.contextTime + (now - trusted.at) / 1000 };
   }
   function soundOrigin(stamp) {
     return stamp.performanceTime + (show.sound.origin / show.sound.rate - stamp.contextTime) * 1000;
   }
-  // Twice a second, not at every retrace: the timestamp is not free everywhere.
+  // Twice a second, not at every retrace.
   function followSound(now) {
     const sound = show.sound;
     if (!sound || !sound.running || sound.context.state !== 'running') return;
     if (now - sound.stamp.at < 500) return;
-    sound.trusted = heardNow(now);
-    if (!sound.trusted) return;
-    const origin = soundOrigin(sound.trusted);
+    const stamp = heardNow(now);
+    if (!stamp) return;
+    sound.trusted = stamp;
+    const origin = soundOrigin(stamp);
     if (Math.abs(origin - clock.origin) > soundDrift) clock.origin = origin;
   }
 
@@ -270,11 +271,11 @@
         const sound = show.sound;
         if (sound.running) sound.ahead = Math.max(sound.ahead, event.data.frames - contextFrame());
       };
-      show.sound = { context, node, gain, rate, origin: 0, running: false, latency: 0, stamp: null, trusted: null,
+      show.sound = { context, node, gain, rate, origin: 0, running: false, latency: 0, stamp: null, trusted: null, first: null,
                      ahead: 0, gap: 0, asked: undefined };
       // The output's clock against the page's: if the output ever starves,
       // its clock falls behind.
-      intro.outputClock = () => context.getOutputTimestamp();
+      intro.outputClock = () => ({ contextTime: context.currentTime, performanceTime: performance.now() });
       // How much later the sound of a moment of the show is heard than its frame is due, in ms.
       intro.soundLag = () => {
         if (!show.sound.running) return 0;
@@ -312,8 +313,8 @@
     sound.origin = Math.round(context.currentTime * sound.rate) + soundLead;
     sound.node.port.postMessage({ start: sound.origin });
     sound.running = true;
-    sound.latency = context.outputLatency || context.baseLatency || 0;
-    sound.stamp = sound.trusted = null;
+    sound.latency = context.baseLatency || 0;
+    sound.stamp = sound.trusted = sound.first = null;
     sound.ahead = 0;
     sound.gap = 150;  // the first frames are the slowest
     sound.asked = undefined;
