@@ -14,6 +14,15 @@ set(INTRO_WEB_SKIPPED_FILE ${CMAKE_BINARY_DIR}/web-skipped.txt)
 # Debian's emcc finds its JavaScript helpers (acorn) there.
 set(web_env ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}")
 
+# Where the page will be hosted, for link previews, which want the preview
+# picture's whole address; empty: the page names it relative to itself.
+set(web_page_address "" CACHE STRING "The web page's address once hosted, such as https://example.org/walruses/")
+if(web_page_address AND NOT web_page_address MATCHES "^https?://[^ \"<>]+/$")
+  message(FATAL_ERROR "web_page_address is \"${web_page_address}\": expected an http:// or https:// address "
+                      "of the page's folder, ending in /, such as \"https://example.org/walruses/\" (-Uweb_page_address "
+                      "goes back to none)")
+endif()
+
 set(INTRO_WEB_SKIPPED "")
 if(NOT INTRO_WEB)
   set(INTRO_WEB_SKIPPED "INTRO_WEB is OFF")
@@ -45,7 +54,7 @@ if(INTRO_WEB_SKIPPED)
   return()
 endif()
 
-export(TARGETS picture_converter font_converter score-compiler FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
+export(TARGETS picture_converter font_converter score-compiler page-maker intro-record FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
 set(INTRO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/web CACHE INTERNAL "The built web page")
 include(ExternalProject)
 ExternalProject_Add(web
@@ -57,8 +66,10 @@ ExternalProject_Add(web
     -DINTRO_WEB_OUTPUT=${INTRO_WEB_OUTPUT}
     -Ddial_in_number=${dial_in_number}
     -Dcontact_address=${contact_address}
+    -DINTRO_ICON_DIR=${CMAKE_BINARY_DIR}/packaging/icons
+    -DINTRO_WEB_ADDRESS=${web_page_address}
   BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR>
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   EXCLUDE_FROM_ALL ON
-  DEPENDS picture_converter font_converter score-compiler)
+  DEPENDS picture_converter font_converter score-compiler page-maker intro-record icon)

@@ -6,11 +6,6 @@
 
 namespace {
 
-// Key-on bit plus F-number of each semitone; the block goes in bits 10-12.
-constexpr uint16_t semitone_frequency[12] = {8555, 8577, 8600, 8624, 8650, 8677,
-                                             8706, 8736, 8769, 8803, 8839, 8878};
-constexpr uint16_t key_on_bit = 0x2000;
-
 // A chip register of a channel or of an operator: its group's base plus the offset.
 uint8_t chip_register(int base, int offset) { return static_cast<uint8_t>(base + offset); }
 
@@ -26,7 +21,7 @@ bool is_additive(const hsc_playback& p, const hsc_channel& c) {
 // release keeps the pitch it had.
 void key_off_on_chip(hsc_playback& p, int channel) {
   uint16_t frequency = p.channels[channel].frequency;
-  p.write(chip_register(0xB0, channel), static_cast<uint8_t>((frequency & ~key_on_bit) >> 8));
+  p.write(chip_register(0xB0, channel), static_cast<uint8_t>((frequency & ~hsc_key_on_bit) >> 8));
 }
 
 void change_instrument(hsc_playback& p, int channel, int instrument) {
@@ -55,12 +50,11 @@ void change_instrument(hsc_playback& p, int channel, int instrument) {
 void play_note(hsc_playback& p, int channel, uint8_t note) {
   hsc_channel& c = p.channels[channel];
   if (note == hsc_key_off_note) {
-    c.frequency &= static_cast<uint16_t>(~key_on_bit);
+    c.frequency &= static_cast<uint16_t>(~hsc_key_on_bit);
     c.frequency_due = true;
   } else if (note >= 1 && note <= hsc_last_note) {
     key_off_on_chip(p, channel);
-    int n = note - 1;
-    c.frequency = static_cast<uint16_t>((n / 12) * 1024 + semitone_frequency[n % 12]);
+    c.frequency = hsc_note_frequency(note);
     c.frequency_due = true;
   }
   // Other values (0x61-0x7E, 0x81-0xFF) would need a block above 7: no note.
@@ -78,36 +72,38 @@ void set_speed(hsc_playback& p, uint8_t ticks) {
 
 void apply_effect(hsc_playback& p, int channel, uint8_t effect) {
   hsc_channel& c = p.channels[channel];
-  uint8_t x = effect & 0x0F;
-  uint8_t level = static_cast<uint8_t>(4 * x);
-  if (effect == 0x00) return;
-  if (effect == 0x01) {
-    p.row = hsc_pattern_rows - 1;  // the row's end then moves on to the next position
-  } else if (effect >= 0x10 && effect <= 0x1F) {
-    slide(c, x + 1);
-  } else if (effect >= 0x20 && effect <= 0x2F) {
-    slide(c, -(x + 1));
-  } else if (effect >= 0xA0 && effect <= 0xAF) {
-    c.carrier_level = level;
-    c.carrier_level_due = true;
-  } else if (effect >= 0xB0 && effect <= 0xBF) {
-    c.modulator_level = level;
-    c.modulator_level_due = true;
-  } else if (effect >= 0xC0 && effect <= 0xCF) {
-    c.carrier_level = level;
-    c.carrier_level_due = true;
-    if (is_additive(p, c)) {
+  int x = hsc_effect_amount(effect);
+  uint8_t level = hsc_effect_level(effect);
+  switch (hsc_effect_kind_of(effect)) {
+    case hsc_effect_kind::none: break;
+    case hsc_effect_kind::pattern_break:
+      p.row = hsc_pattern_rows - 1;  // the row's end then moves on to the next position
+      break;
+    case hsc_effect_kind::slide_up: slide(c, x + 1); break;
+    case hsc_effect_kind::slide_down: slide(c, -(x + 1)); break;
+    case hsc_effect_kind::carrier_level:
+      c.carrier_level = level;
+      c.carrier_level_due = true;
+      break;
+    case hsc_effect_kind::modulator_level:
       c.modulator_level = level;
       c.modulator_level_due = true;
-    }
-  } else {
-    set_speed(p, static_cast<uint8_t>(x + 1));  // 0xF0-0xFF, and every value not named above
+      break;
+    case hsc_effect_kind::volume:
+      c.carrier_level = level;
+      c.carrier_level_due = true;
+      if (is_additive(p, c)) {
+        c.modulator_level = level;
+        c.modulator_level_due = true;
+      }
+      break;
+    case hsc_effect_kind::speed: set_speed(p, static_cast<uint8_t>(x + 1)); break;
   }
 }
 
 void play_event(hsc_playback& p, int channel, const uint8_t* event) {
   if (event[0] == hsc_instrument_note) {
-    change_instrument(p, channel, event[1] & 0x7F);
+    change_instrument(p, channel, hsc_changed_instrument(event[1]));
     return;
   }
   play_note(p, channel, event[0]);
@@ -120,7 +116,7 @@ void advance_position(hsc_playback& p) {
   // A checked module never plays its last position; should one, it loops like an end.
   p.position = static_cast<uint8_t>(p.position + 1u < hsc_order_length ? p.position + 1 : 0);
   uint8_t entry = p.module[hsc_order_offset + p.position];
-  if (entry < 0x80) return;
+  if (!hsc_order_jump(entry)) return;
   p.position = static_cast<uint8_t>(hsc_jump_target(entry));
 }
 

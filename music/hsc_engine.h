@@ -6,6 +6,16 @@
 
 #include "music/hsc_module.h"
 
+// The frequency word a note from 1 to hsc_last_note plays: its semitone's
+// F-number with the key-on bit, the block (12 semitones each) in bits 10-12.
+inline constexpr uint16_t hsc_key_on_bit = 0x2000;
+inline constexpr uint16_t hsc_semitone_frequency[12] = {8555, 8577, 8600, 8624, 8650, 8677,
+                                                        8706, 8736, 8769, 8803, 8839, 8878};
+constexpr uint16_t hsc_note_frequency(uint8_t note) {
+  int n = note - 1;
+  return static_cast<uint16_t>((n / 12) * 1024 + hsc_semitone_frequency[n % 12]);
+}
+
 using hsc_chip_write = void (*)(uint8_t reg, uint8_t value);
 
 struct hsc_channel {

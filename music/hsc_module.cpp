@@ -16,7 +16,7 @@ const char* fault(const char* format, size_t a, size_t b = 0, size_t c = 0) {
 // a pattern entry is played where it stands, a jump or end leads elsewhere.
 size_t played_after_arrival(const uint8_t* order, size_t position) {
   uint8_t entry = order[position];
-  return entry < 0x80 ? position : hsc_jump_target(entry);
+  return hsc_order_jump(entry) ? hsc_jump_target(entry) : position;
 }
 
 }  // namespace

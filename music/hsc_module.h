@@ -53,8 +53,60 @@ inline constexpr uint8_t hsc_last_note = 96;
 inline constexpr uint8_t hsc_key_off_note = 0x7F;
 inline constexpr uint8_t hsc_instrument_note = 0x80;
 
+// The instrument an instrument change names; bit 7 of its effect byte is ignored.
+constexpr int hsc_changed_instrument(uint8_t effect) { return effect & 0x7F; }
+
+// An event's effect: the high four bits say what it does, the low four by how
+// much (x). 0x00 nothing; 0x01 a break to the next position after the row;
+// 0x1x and 0x2x a slide up and down by x + 1; 0xAx, 0xBx and 0xCx the
+// carrier's, the modulator's or the channel's level (both operators' when
+// they are added) to 4x; 0xFx, and every code not named here, a speed of x + 1
+// ticks a row.
+inline constexpr uint8_t hsc_no_effect = 0x00;
+inline constexpr uint8_t hsc_effect_break = 0x01;
+inline constexpr uint8_t hsc_effect_slide_up = 0x10;
+inline constexpr uint8_t hsc_effect_slide_down = 0x20;
+inline constexpr uint8_t hsc_effect_carrier_level = 0xA0;
+inline constexpr uint8_t hsc_effect_modulator_level = 0xB0;
+inline constexpr uint8_t hsc_effect_volume = 0xC0;
+inline constexpr uint8_t hsc_effect_speed = 0xF0;
+
+enum class hsc_effect_kind {
+  none,
+  pattern_break,
+  slide_up,
+  slide_down,
+  carrier_level,
+  modulator_level,
+  volume,
+  speed
+};
+
+constexpr hsc_effect_kind hsc_effect_kind_of(uint8_t effect) {
+  if (effect == hsc_no_effect) return hsc_effect_kind::none;
+  if (effect == hsc_effect_break) return hsc_effect_kind::pattern_break;
+  switch (effect & 0xF0) {
+    case hsc_effect_slide_up: return hsc_effect_kind::slide_up;
+    case hsc_effect_slide_down: return hsc_effect_kind::slide_down;
+    case hsc_effect_carrier_level: return hsc_effect_kind::carrier_level;
+    case hsc_effect_modulator_level: return hsc_effect_kind::modulator_level;
+    case hsc_effect_volume: return hsc_effect_kind::volume;
+    default: return hsc_effect_kind::speed;
+  }
+}
+
+constexpr int hsc_effect_amount(uint8_t effect) { return effect & 0x0F; }
+
+// The level byte a level or volume effect sets.
+constexpr uint8_t hsc_effect_level(uint8_t effect) {
+  return static_cast<uint8_t>(4 * hsc_effect_amount(effect));
+}
+
 // Order entries below 0x80 name patterns, so no module needs more than 128.
 inline constexpr size_t hsc_pattern_limit = 128;
+
+// Whether an order entry sends play elsewhere rather than naming a pattern.
+constexpr bool hsc_order_jump(uint8_t entry) { return entry >= 0x80; }
 
 // An entry from 0x80 on is a jump to position entry - 0x80, which is then
 // played as a pattern whatever it holds; a jump beyond position 48 goes to 0.

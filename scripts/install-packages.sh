@@ -31,8 +31,11 @@ test_packages=(
 )
 
 # The web page: emscripten, node to serve the page and drive its tests in
-# chromium, and dpkg-dev, which unpacks the FM emulator's source package.
-web_packages=(emscripten nodejs chromium dpkg-dev)
+# chromium, firefox-esr and WebKitGTK (its WebDriver and MiniBrowser, under
+# Xvfb, with sound into a PulseAudio null sink), dpkg-dev, which unpacks
+# the FM emulator's source package, and console-data, whose 8x16 console
+# font is the face of the page's text screen.
+web_packages=(emscripten nodejs chromium firefox-esr webkit2gtk-driver pulseaudio xvfb dpkg-dev console-data)
 
 case $what in
   show) packages=("${show_packages[@]}") ;;

@@ -19,6 +19,9 @@ const contentTypes = {
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
   '.png': 'image/png',
+  '.css': 'text/css; charset=utf-8',
+  '.deb': 'application/vnd.debian.binary-package',
+  '.mp4': 'video/mp4',
 };
 
 // The request line and headers together; the page's ?keys= lists make long addresses.

@@ -4,11 +4,11 @@
 #include <iterator>
 #include <string>
 
+#include "music/hsc_engine.h"
+
 namespace {
 constexpr int start_speed = 2;
 constexpr int row_limit = 20000;
-constexpr int key_on_bit = 0x2000;  // in the player's frequency word
-constexpr int frequency_table[12] = {8555, 8577, 8600, 8624, 8650, 8677, 8706, 8736, 8769, 8803, 8839, 8878};
 
 struct channel_state {
   int instrument = 0;
@@ -70,12 +70,15 @@ void load_instrument(const score& song, channel_state& state, int instrument, in
 // does it: a change to the instrument already held changes nothing.
 void set_instrument_and_levels(const score& song, channel_state& state, const score_event& event, int line) {
   if (event.note == hsc_instrument_note) {
-    if ((event.effect & 0x7F) != state.instrument) load_instrument(song, state, event.effect & 0x7F, line);
+    int instrument = hsc_changed_instrument(event.effect);
+    if (instrument != state.instrument) load_instrument(song, state, instrument, line);
     return;
   }
-  int effect = event.effect, level = 4 * (effect & 0x0F);
-  bool carrier = (effect >= 0xA0 && effect <= 0xAF) || (effect >= 0xC0 && effect <= 0xCF);
-  bool modulator = (effect >= 0xB0 && effect <= 0xBF) || (effect >= 0xC0 && effect <= 0xCF && additive(song, state.instrument));
+  hsc_effect_kind kind = hsc_effect_kind_of(event.effect);
+  int level = hsc_effect_level(event.effect);
+  bool carrier = kind == hsc_effect_kind::carrier_level || kind == hsc_effect_kind::volume;
+  bool modulator = kind == hsc_effect_kind::modulator_level ||
+                   (kind == hsc_effect_kind::volume && additive(song, state.instrument));
   if (carrier) state.carrier_level = level, state.carrier_line = line;
   if (modulator) state.modulator_level = level, state.modulator_line = line;
 }
@@ -100,7 +103,7 @@ void slide(walker& w, int channel, int amount, int line) {
     return;
   }
   state.frequency = (state.frequency & ~0xFF) | low;
-  state.keyed = (state.frequency & key_on_bit) != 0;
+  state.keyed = (state.frequency & hsc_key_on_bit) != 0;
   check_written_pitch(w, channel, line);
 }
 
@@ -109,7 +112,7 @@ void play_note(walker& w, int channel, int note, int line) {
   if (blank(w.song, state.instrument))
     w.complain(line, "channel " + std::to_string(channel) + " plays a note with instrument " +
                          std::to_string(state.instrument) + ", which is blank: change its instrument first");
-  state.frequency = ((note - 1) / 12) * 1024 + frequency_table[(note - 1) % 12];
+  state.frequency = hsc_note_frequency(static_cast<uint8_t>(note));
   state.keyed = true;
   state.note_line = line;
   check_written_pitch(w, channel, line);
@@ -119,11 +122,11 @@ void play_note(walker& w, int channel, int note, int line) {
 bool play_event(walker& w, int channel, const score_event& event, int line) {
   channel_state& state = w.channels[channel];
   if (event.note == hsc_instrument_note) {
-    int instrument = event.effect & 0x7F;
+    int instrument = hsc_changed_instrument(event.effect);
     if (instrument != state.instrument) {
       // The change keys the chip off; a fine tune rewrites the frequency in
       // the same tick, which strikes a held note again.
-      state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & key_on_bit) != 0;
+      state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & hsc_key_on_bit) != 0;
     }
     set_instrument_and_levels(w.song, state, event, line);
     check_written_pitch(w, channel, line);
@@ -132,16 +135,17 @@ bool play_event(walker& w, int channel, const score_event& event, int line) {
   set_instrument_and_levels(w.song, state, event, line);
   if (event.note >= 1 && event.note <= hsc_last_note) play_note(w, channel, event.note, line);
   if (event.note == hsc_key_off_note) {
-    state.frequency &= ~key_on_bit;
+    state.frequency &= ~hsc_key_on_bit;
     state.keyed = false;
   }
-  int effect = event.effect;
-  int x = effect & 0x0F;
-  if (effect == 0x00) return false;
-  if (effect == 0x01) return true;
-  if (effect >= 0x10 && effect <= 0x1F) slide(w, channel, x + 1, line);
-  else if (effect >= 0x20 && effect <= 0x2F) slide(w, channel, -(x + 1), line);
-  else if (effect < 0xA0 || effect > 0xCF) w.speed = x + 1;
+  int x = hsc_effect_amount(event.effect);
+  switch (hsc_effect_kind_of(event.effect)) {
+    case hsc_effect_kind::pattern_break: return true;
+    case hsc_effect_kind::slide_up: slide(w, channel, x + 1, line); break;
+    case hsc_effect_kind::slide_down: slide(w, channel, -(x + 1), line); break;
+    case hsc_effect_kind::speed: w.speed = x + 1; break;
+    default: break;  // no effect, or a level, which leaves the pitch and the time alone
+  }
   return false;
 }
 
@@ -166,9 +170,9 @@ bool play_row(walker& w, int pattern, int row) {
 int next_position(const score& song, int position) {
   int next = position + 1;
   if (next >= order_length) return 0;
-  int entry = song.order[next].value;
+  uint8_t entry = song.order[next].value;
   if (entry == hsc_order_end) return 0;
-  if (entry >= 0x80) return static_cast<int>(hsc_jump_target(static_cast<uint8_t>(entry)));
+  if (hsc_order_jump(entry)) return static_cast<int>(hsc_jump_target(entry));
   return next;
 }
 
@@ -217,10 +221,11 @@ void check_state_at_loop(walker& w) {
 }
 
 bool visit_position(walker& w, int position) {
-  int pattern = w.song.order[position].value;
-  if (pattern >= 0x80 || !w.song.patterns[pattern].defined) {
+  uint8_t pattern = w.song.order[position].value;
+  bool jump = hsc_order_jump(pattern);
+  if (jump || !w.song.patterns[pattern].defined) {
     w.complain(w.song.order[position].line, "order position " + std::to_string(position) + " is played but holds " +
-                                                (pattern >= 0x80 ? std::string("no pattern") : "pattern " + std::to_string(pattern) + ", which the score does not define"));
+                                                (jump ? std::string("no pattern") : "pattern " + std::to_string(pattern) + ", which the score does not define"));
     return false;
   }
   position_visit visit{position, pattern, w.pass.ticks, 0};

@@ -100,11 +100,11 @@ bool parse_note_word(const std::string& word, note_word& note, std::string& prob
 bool parse_effect_word(const std::string& word, uint8_t& effect, std::string& problem) {
   problem = "'" + word + "' is not an effect (write ..., BRK, Unn, Dnn, Vnn, Mnn, Cnn, Snn or $hh)";
   if (word == "...") {
-    effect = 0x00;
+    effect = hsc_no_effect;
     return true;
   }
   if (word == "BRK") {
-    effect = 0x01;
+    effect = hsc_effect_break;
     return true;
   }
   if (word.size() == 3 && word[0] == '$') return parse_hex_byte(word.substr(1), effect);
@@ -119,7 +119,10 @@ bool parse_effect_word(const std::string& word, uint8_t& effect, std::string& pr
         problem = "'" + word + "': the amount must be 01 to 16";
         return false;
       }
-      effect = static_cast<uint8_t>((word[0] == 'U' ? 0x10 : word[0] == 'D' ? 0x20 : 0xF0) + amount - 1);
+      effect = static_cast<uint8_t>((word[0] == 'U'   ? hsc_effect_slide_up
+                                     : word[0] == 'D' ? hsc_effect_slide_down
+                                                      : hsc_effect_speed) +
+                                    amount - 1);
       return true;
     case 'V':
     case 'M':
@@ -128,7 +131,10 @@ bool parse_effect_word(const std::string& word, uint8_t& effect, std::string& pr
         problem = "'" + word + "': a level is 00 to 60 in steps of 4";
         return false;
       }
-      effect = static_cast<uint8_t>((word[0] == 'V' ? 0xC0 : word[0] == 'M' ? 0xB0 : 0xA0) + amount / 4);
+      effect = static_cast<uint8_t>((word[0] == 'V'   ? hsc_effect_volume
+                                     : word[0] == 'M' ? hsc_effect_modulator_level
+                                                      : hsc_effect_carrier_level) +
+                                    amount / 4);
       return true;
     default:
       return false;
@@ -141,10 +147,10 @@ bool parse_order_word(const std::string& word, uint8_t& value, int& repeat, std:
   if (word.size() == 3 && word[0] == '$') return parse_hex_byte(word.substr(1), value);
   if (word == "end" || word.rfind("end*", 0) == 0) {
     value = hsc_order_end;
-    return word == "end" || parse_number(word.substr(4), 1, 51, repeat);
+    return word == "end" || parse_number(word.substr(4), 1, order_length, repeat);
   }
   int pattern = 0;
-  if (!parse_number(word, 0, 127, pattern)) return false;
+  if (!parse_number(word, 0, pattern_limit - 1, pattern)) return false;
   value = static_cast<uint8_t>(pattern);
   return true;
 }

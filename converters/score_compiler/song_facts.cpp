@@ -57,14 +57,18 @@ const char* const kind_names[kind_count] = {
 
 // The kind of an effect byte the song may use, or -1.
 int effect_kind(uint8_t effect) {
-  if (effect == 0x01) return pattern_break;
-  if (effect >= 0x10 && effect <= 0x1F) return slide_up;
-  if (effect >= 0x20 && effect <= 0x2F) return slide_down;
-  if (effect >= 0xB0 && effect <= 0xBF) return modulator_level;
-  if (effect >= 0xC0 && effect <= 0xCF) return volume;
-  if (effect == 0xF1) return speed_2;
-  if (effect == 0xF3) return speed_4;
-  return -1;
+  switch (hsc_effect_kind_of(effect)) {
+    case hsc_effect_kind::pattern_break: return pattern_break;
+    case hsc_effect_kind::slide_up: return slide_up;
+    case hsc_effect_kind::slide_down: return slide_down;
+    case hsc_effect_kind::modulator_level: return modulator_level;
+    case hsc_effect_kind::volume: return volume;
+    case hsc_effect_kind::speed:
+      if (effect == hsc_effect_speed + 1) return speed_2;
+      if (effect == hsc_effect_speed + 3) return speed_4;
+      return -1;
+    default: return -1;
+  }
 }
 
 void check_event(const score_event& event, int line, bool used[kind_count], diagnostics& problems) {

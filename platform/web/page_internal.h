@@ -5,17 +5,21 @@
 #include <cstdint>
 
 extern "C" {
-// What the page needs to show the screen, so that it restates none of it.
+// What the page needs to show the screen and play the sound, so that it
+// restates none of it.
 struct web_page_screen {
   const uint8_t* memory;            // columns x rows colour indices
   const uint8_t* colours;           // 256 x (red, green, blue), 6 bits each
   const uint8_t* eight_bit_levels;  // 64 entries: a 6-bit level as the display shows it
   int32_t columns, rows;
   int32_t refresh_numerator, refresh_denominator;  // seconds per retrace
+  int32_t text_columns, text_rows;                 // the text mode's screen
+  int32_t sound_rate;                              // samples a second of the chip's sound
 };
 
-// Where the page reads the screen from at each display refresh, and the
-// retrace clock's period; the switch to graphics mode starts that clock.
+// Where the page reads the screen from at each display refresh, the retrace
+// clock's period, the text screen's size and the sound's rate; the switch to
+// graphics mode starts the retrace clock.
 void web_page_attach_screen(const web_page_screen* screen);
 
 // A retrace has passed: the page shows the newest frame at its next refresh.
@@ -42,7 +46,8 @@ void web_page_video_mode(int mode);
 // Text for the text screen.
 void web_page_console(const char* text);
 
-// Whether the page has a running sound output for the chip.
+// Whether the page has a running sound output for the chip. The page opens it
+// at the sound's rate, so this waits (briefly) until it runs or is given up.
 int web_page_sound_available();
 
 // The sound output's clock: samples played since the switch to graphics mode.
@@ -57,6 +62,10 @@ void web_page_exit(int status);
 // A virtual-time run ended: the trace's text, the WAV file's bytes, the status.
 void web_page_virtual_run_done(const char* trace, int trace_size, const uint8_t* wav, int wav_size,
                                int status);
+
+// A virtual-time run could go on to retrace `end`, past the `longest` a page
+// runs: it is refused before it starts, and the program with it.
+void web_page_virtual_run_refused(double end, double longest);
 
 // A virtual-time run went on `limit` retraces after its last key without the
 // show ending: it is stopped, and the program with it.

@@ -11,6 +11,10 @@
 #include "platform/web/web_internal.h"
 
 namespace {
+// How far a run on the page may go: as far as the recorder's default limit
+// after a key past the song's end several times over, never days of one core.
+constexpr int64_t longest_run = 1000000;  // retraces, about four hours of show
+
 struct virtual_run_state {
   bool on_key_script = false;
   int64_t last_key = 0;
@@ -47,6 +51,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_script_limit(double retraces) {
 bool web_virtual_time() { return state.on_key_script; }
 
 void web_virtual_run_start() {
+  if (state.last_key + state.limit > longest_run)
+    web_page_virtual_run_refused(static_cast<double>(state.last_key + state.limit),
+                                 static_cast<double>(longest_run));
   state.wav.resize(recording_wav_header_size);
   headless_on_retrace(append_trace_line);
   // A script whose keys do not end the show would run for ever; the recorder

@@ -4,9 +4,10 @@ source "$(dirname "$0")/common.sh"
 
 record --keys 0,0 --trace trace.txt --video show.mp4 --wav sound.wav
 frames=$(frames_of_trace trace.txt)
+rate=$(od -An -tu4 -j24 -N4 sound.wav | tr -d ' ')  # the machine's, as its WAV header has it
 
 expect_equal "mp4 codecs" "$(probe show.mp4 v codec_name,pix_fmt | tr '\n' ' ')" "h264 yuv420p "
-expect_equal "mp4 sound" "$(probe show.mp4 a codec_name,sample_rate | tr '\n' ' ')" "aac 48000 "
+expect_equal "mp4 sound" "$(probe show.mp4 a codec_name,sample_rate | tr '\n' ' ')" "aac $rate "
 expect_equal "frame rate" "$(probe show.mp4 v r_frame_rate)" "125875/1796"
 expect_equal "frames" "$(probe show.mp4 v nb_frames)" "$frames"
 expect_equal "duration in 1/125875 s" "$(probe show.mp4 v duration_ts)" "$((frames * 1796))"
@@ -22,7 +23,7 @@ record --keys 0,0 --video show.mkv
 expect_equal "mkv codecs" "$(probe show.mkv v codec_name),$(probe show.mkv a codec_name)" "h264,flac"
 expect_equal "mkv frames" "$(ffprobe -v error -count_frames -select_streams v:0 \
   -show_entries stream=nb_read_frames -of default=nw=1:nk=1 show.mkv)" "$frames"
-samples=$(( (frames * 359200 * 48000 * 2 + 25175000) / (2 * 25175000) ))
+samples=$(( (frames * 359200 * rate * 2 + 25175000) / (2 * 25175000) ))
 ffmpeg -v error -i show.mkv -map 0:a -f s16le -c:a pcm_s16le track.raw
 expect_equal "sound samples" "$(($(stat -c %s track.raw) / 2))" "$samples"
 ffmpeg -v error -i sound.wav -f s16le -c:a pcm_s16le wav.raw

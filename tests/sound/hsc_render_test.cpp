@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/timer_tick.h"
 #include "tests/sound/held_note_module.h"
 #include "tests/sound/tool_runs.h"
@@ -52,7 +53,7 @@ TEST(HscRender, WavHoldsTheSoundUntilTheTickAfterTheLast) {
   ASSERT_EQ(render(dir, "song.hsc --ticks 3 --wav song.wav").status, 0);
 
   auto samples = read_mono_wav(dir / "song.wav");
-  EXPECT_EQ(samples.size(), size_t(timer_tick_first_sample(4, 48000)));
+  EXPECT_EQ(samples.size(), size_t(timer_tick_first_sample(4, headless_sound_rate)));
   int loudest = 0;
   for (int16_t s : samples) loudest = std::max(loudest, std::abs(int(s)));
   EXPECT_GT(loudest, 1000) << "the held note sounds";
@@ -85,7 +86,7 @@ TEST(HscRender, PlaysOnePassByDefaultEvenWhenPlayNeverReturnsToTheStart) {
     fs::path dir = fresh_directory("pass");
     write_file(dir / "song.hsc", with_order(held_note_module(2), c.order));
     ASSERT_EQ(render(dir, "--wav song.wav song.hsc").status, 0);
-    EXPECT_EQ(read_mono_wav(dir / "song.wav").size(), size_t(timer_tick_first_sample(c.pass_ticks + 1, 48000)));
+    EXPECT_EQ(read_mono_wav(dir / "song.wav").size(), size_t(timer_tick_first_sample(c.pass_ticks + 1, headless_sound_rate)));
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/timer_tick.h"
+#include "platform/headless/headless.h"
 #include "tests/sound/tool_runs.h"
 
 namespace fs = std::filesystem;
@@ -21,9 +21,9 @@ TEST(RecorderSound, WavAndChipLogCoverTheWholeShow) {
   long retraces = static_cast<long>(std::count(trace.begin(), trace.end(), '\n'));
   ASSERT_GT(retraces, 0);
 
-  // The sound lasts until the last retrace: ceil(n x 359200 x 48000 / 25175000) samples.
+  // The sound lasts until the last retrace: ceil(n x 359200 x rate / 25175000) samples.
   auto samples = read_mono_wav(dir / "show.wav");
-  EXPECT_EQ(long(samples.size()), (retraces * 359200 * 48000 + 25175000 - 1) / 25175000);
+  EXPECT_EQ(long(samples.size()), (retraces * 359200 * headless_sound_rate + 25175000 - 1) / 25175000);
   int loudest = 0;
   for (int16_t s : samples) loudest = std::max(loudest, std::abs(int(s)));
   EXPECT_GT(loudest, 1000) << "the song is heard";

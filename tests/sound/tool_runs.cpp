@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/headless/headless.h"
+
 namespace fs = std::filesystem;
 
 fs::path fresh_directory(const std::string& name) {
@@ -90,7 +92,7 @@ std::vector<int16_t> read_mono_wav(const fs::path& path) {
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(little_endian(wav, 20, 2), 1u);  // PCM
   EXPECT_EQ(little_endian(wav, 22, 2), 1u);  // mono
-  EXPECT_EQ(little_endian(wav, 24, 4), 48000u);
+  EXPECT_EQ(little_endian(wav, 24, 4), static_cast<uint32_t>(headless_sound_rate));
   EXPECT_EQ(little_endian(wav, 34, 2), 16u);
   EXPECT_EQ(wav.substr(36, 4), "data");
   EXPECT_EQ(wav.size(), 44 + size_t(data_bytes));

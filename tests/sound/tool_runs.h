@@ -28,5 +28,6 @@ struct log_line {
 // The lines of a chip-write log; a malformed line fails the test.
 std::vector<log_line> read_chip_log(const std::filesystem::path& path);
 
-// The samples of a 16-bit mono PCM WAV file at 48000 Hz; anything else fails the test.
+// The samples of a 16-bit mono PCM WAV file at the headless machine's rate;
+// anything else fails the test.
 std::vector<int16_t> read_mono_wav(const std::filesystem::path& path);

@@ -117,5 +117,14 @@ for tool in "$recorder" "$renderer"; do
     grep -qF -- "$option" <<<"$page" || fail "$name: $option is in --help but not in the manual page"
   done
   [ "$(awk 'length > 79' <<<"$help")" = "" ] || fail "$name --help has lines wider than 79 columns"
+  # The sample rate they name is the one in the header of the WAV the tool writes.
+  case $name in
+    intro-record) "$tool" --keys 0,0 --wav "$name.wav" >/dev/null || [ $? -eq 1 ] ;;
+    *) "$tool" --ticks 1 --wav "$name.wav" "$song" ;;
+  esac
+  written=$(od -An -tu4 -j24 -N4 "$name.wav" | tr -d ' ')
+  stated=$(grep -oE -- '--wav FILE .* at [0-9]+ Hz' <<<"$help" | grep -oE '[0-9]+ Hz')
+  expect_equal "$name: the rate --help states" "$stated" "$written Hz"
+  grep -qF -- "WAV file at $written Hz" <<<"$page" || fail "$name: the manual page does not state $written Hz"
 done
 echo "command lines behave"

@@ -1,16 +1,20 @@
 // The page as a visitor meets it, in real time: the gate, the picture at 4:3
 // with sharp pixels, the show's own retrace rate, the worklet's sound, and a
 // key that leads to the closing lines and exit status 1.
-//   node live_test.js WEB_DIR INTRO_RECORD
+// The same in every engine, but for the picture's likeness and the buttons,
+// checked in chromium.
+//   node live_test.js ENGINE WEB_DIR INTRO_RECORD
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { withPage, runCases } = require('./harness.js');
+const { engineOrSkip, withBrowser, runCases } = require('./harness.js');
 
-const [webDir, recorder] = process.argv.slice(2);
+const [engineName, webDir, recorder] = process.argv.slice(2);
+const engine = engineOrSkip(engineName);
+const chromium = engine.name === 'chromium';
 const retraceHz = 25175000 / 359200;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -60,18 +64,19 @@ async function likeness(browser, shot, candidates) {
   }
 }
 
-const intro = (page) => page.evaluate(() => ({
+const intro = (tab) => tab.evaluate(() => ({
   retraces: window.intro.retraces, status: window.intro.status, sound: window.intro.sound,
   output: window.intro.outputClock?.(), lag: window.intro.soundLag?.(),
   console: window.intro.console, text: document.getElementById('text').textContent,
-  time: performance.now(),
+  time: performance.now(), gate: document.getElementById('gate').hidden ? '' : document.getElementById('gate').textContent,
+  statusLine: document.getElementById('status').textContent, again: !document.getElementById('again').hidden,
 }));
 
-withPage(webDir, async (browser, address) => {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1600, height: 1300 });
+withBrowser(engine, webDir, async (session, address) => {
+  const browser = session.browser;
+  const page = await session.newTab();
   await page.goto(`${address}index.html`);
-  await page.waitForFunction(() => window.intro.ready, { timeout: 30000 });
+  await page.waitFor(() => window.intro.ready, 30000);
   let before;
   const shot = {};
 
@@ -79,16 +84,18 @@ withPage(webDir, async (browser, address) => {
     ['the gate waits for a gesture, and a click starts the show', async () => {
       await sleep(300);
       assert.strictEqual((await intro(page)).retraces, 0, 'no retrace before the gesture');
-      assert.match(await page.$eval('#gate', (gate) => gate.hidden ? '' : gate.textContent), /[Cc]lick or press a key/);
-      await page.mouse.click(800, 600);
-      await page.waitForFunction(() => window.intro.retraces > 200, { timeout: 20000 });
-      assert.strictEqual(await page.$eval('#gate', (gate) => gate.hidden), true);
+      assert.match((await intro(page)).gate, /[Cc]lick or press a key/);
+      await page.click(800, 600);
+      await page.waitFor(() => window.intro.retraces > 200, 20000);
+      assert.strictEqual((await intro(page)).gate, '');
     }],
     ['the show keeps its own retrace rate over 20 s, and the worklet its sound', async () => {
       // The screenshot is compared with the recorder's pictures once the show has ended.
-      shot.first = (await intro(page)).retraces;
-      shot.url = 'data:image/png;base64,' + await (await page.$('#stage')).screenshot({ encoding: 'base64' });
-      shot.last = (await intro(page)).retraces;
+      if (chromium) {
+        shot.first = (await intro(page)).retraces;
+        shot.url = 'data:image/png;base64,' + await page.screenshot('#stage');
+        shot.last = (await intro(page)).retraces;
+      }
       before = await intro(page);
       await sleep(20000);
       const after = await intro(page);
@@ -97,21 +104,24 @@ withPage(webDir, async (browser, address) => {
       const sound = after.sound;
       assert.ok(sound, 'the audio worklet reports');
       assert.ok(sound.peak > 1000, `the sound is not silent (peak ${sound.peak})`);
-      // An output that starved would have its clock fall behind the page's.
-      const played = after.output.contextTime - before.output.contextTime;
-      const passed = (after.output.performanceTime - before.output.performanceTime) / 1000;
-      assert.ok(Math.abs(played - passed) < 0.02, `the output played ${played.toFixed(3)} s in ${passed.toFixed(3)} s`);
+      // An output that starved would have its clock fall behind the page's
+      // (where its timestamps are on the page's clock at all).
+      if (chromium) {
+        const played = after.output.contextTime - before.output.contextTime;
+        const passed = (after.output.performanceTime - before.output.performanceTime) / 1000;
+        assert.ok(Math.abs(played - passed) < 0.02, `the output played ${played.toFixed(3)} s in ${passed.toFixed(3)} s`);
+      }
       assert.strictEqual(sound.late - before.sound.late, 0, 'chip writes that came after their sample');
       for (const { lag } of [before, after]) assert.ok(Math.abs(lag) < 30, `the sound is heard ${lag.toFixed(1)} ms after its frame`);
       const seconds = sound.frames / 48000;
       assert.ok(seconds > 20, `${seconds.toFixed(1)} s of sound rendered`);
     }],
     ['a lone Shift goes unseen; another key leads to the closing lines and exit status 1', async () => {
-      await page.keyboard.press('Shift');
+      await page.press('Shift');
       await sleep(300);
-      assert.strictEqual((await intro(page)).status, undefined, 'Shift alone ended the show');
-      await page.keyboard.press('KeyQ');
-      await page.waitForFunction(() => window.intro.status !== undefined, { timeout: 10000 });
+      assert.strictEqual((await intro(page)).status ?? null, null, 'Shift alone ended the show');
+      await page.press('KeyQ');
+      await page.waitFor(() => window.intro.status !== undefined, 10000);
       const ended = await intro(page);
       assert.strictEqual(ended.status, 1);
       assert.match(ended.console, /^Call The Walruses BBS today! {2}\(\d{3}\) \d{3}-\d{4}\nIntro by .+\ncontact info: {2}\S+@\S+\n$/);
@@ -119,10 +129,10 @@ withPage(webDir, async (browser, address) => {
       assert.strictEqual(rows.length, 25, 'rows of the text screen');
       assert.ok(rows.every((row) => row.length === 80), 'columns of the text screen');
       assert.strictEqual(rows[0].trimEnd(), ended.console.split('\n')[0]);
-      assert.match(await page.$eval('#status', (s) => s.textContent), /exit status 1/);
-      assert.strictEqual(await page.$eval('#again', (b) => b.hidden), false, 'a way to run it again');
+      assert.match(ended.statusLine, /exit status 1/);
+      assert.strictEqual(ended.again, true, 'a way to run it again');
     }],
-    ['the title picture filled the largest 4:3 area with sharp pixels', async () => {
+    chromium && ['the title picture filled the largest 4:3 area with sharp pixels', async () => {
       const candidates = [];
       for (let n = shot.first - 3; n <= shot.last + 3; ++n) candidates.push(n);
       const result = await likeness(browser, shot.url, snapshots(candidates));
@@ -131,38 +141,68 @@ withPage(webDir, async (browser, address) => {
       assert.ok(best > 0.999, `best likeness with the recorder's snapshots of retraces ${candidates[0]}..${candidates.at(-1)}: ${best}`);
     }],
     ['without Web Audio the show runs silent, otherwise the same', async () => {
-      const silent = await browser.newPage();
-      await silent.evaluateOnNewDocument(() => { delete window.AudioContext; delete window.AudioWorkletNode; });
+      const silent = await session.newTab();
+      await silent.beforeLoad('window.AudioContext = undefined; window.AudioWorkletNode = undefined;');
       await silent.goto(`${address}index.html`);
-      await silent.waitForFunction(() => window.intro.ready, { timeout: 30000 });
-      await silent.keyboard.press('Space');
-      await silent.waitForFunction(() => window.intro.retraces > 200, { timeout: 20000 });
-      await silent.keyboard.press('Space');
-      await silent.waitForFunction(() => window.intro.status !== undefined, { timeout: 10000 });
+      await silent.waitFor(() => window.intro.ready, 30000);
+      await silent.press('Space');
+      await silent.waitFor(() => window.intro.retraces > 200, 20000);
+      await silent.press('Space');
+      await silent.waitFor(() => window.intro.status !== undefined, 10000);
       const ended = await intro(silent);
       assert.strictEqual(ended.status, 1);
-      assert.strictEqual(ended.sound, undefined, 'no worklet reports');
+      assert.strictEqual(ended.sound ?? null, null, 'no worklet reports');
       assert.match(ended.console, /^Call The Walruses BBS today!/);
       await silent.close();
     }],
-    ['run again starts the show afresh; a click, or a key while a button has the focus, ends it', async () => {
-      const keyOnFullscreenButton = (key) => page.$eval('#fullscreen', (button, key) => {
+    // Some browsers' output timestamps are on another clock: running twice as
+    // fast, or from an offset. The show keeps its rate and its sound in step.
+    ...[['twice as fast', 'stamp.performanceTime * 2'], ['from an offset', 'stamp.performanceTime + 3000']]
+      .map(([how, performanceTime]) => [`an output timestamp that runs ${how} is not followed`, async () => {
+        const other = await session.newTab();
+        await other.beforeLoad(`{
+          const real = AudioContext.prototype.getOutputTimestamp;
+          AudioContext.prototype.getOutputTimestamp = function () {
+            const stamp = real.call(this);
+            return { contextTime: stamp.contextTime, performanceTime: ${performanceTime} };
+          };
+        }`);
+        await other.goto(`${address}index.html`);
+        await other.waitFor(() => window.intro.ready, 30000);
+        await other.press('Space');
+        // After the start, when some outputs fill their buffers in a rush.
+        await other.waitFor(() => window.intro.retraces > 200, 20000);
+        const line = await other.evaluate(() => document.getElementById('status').textContent);
+        await other.waitFor(() => window.intro.sound, 5000).catch(() => assert.fail(`no sound: "${line}"`));
+        const before = await intro(other);
+        await sleep(5000);
+        const after = await intro(other);
+        const rate = (after.retraces - before.retraces) / ((after.time - before.time) / 1000);
+        assert.ok(Math.abs(rate / retraceHz - 1) < 0.01, `${rate.toFixed(3)} Hz, wanted ${retraceHz.toFixed(3)} Hz`);
+        assert.ok(Math.abs(after.lag) < 30, `the sound is heard ${after.lag.toFixed(1)} ms after its frame`);
+        assert.strictEqual(after.sound.late - before.sound.late, 0, 'chip writes that came after their sample');
+        await other.press('KeyQ');
+        await other.waitFor(() => window.intro.status !== undefined, 10000);
+        await other.close();
+      }]),
+    chromium && ['run again starts the show afresh; a click, or a key while a button has the focus, ends it', async () => {
+      const keyOnFullscreenButton = (key) => page.page.$eval('#fullscreen', (button, key) => {
         button.focus();
         button.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
       }, key);
       for (const end of ['click', 'key']) {
-        await page.click('#again');
+        await page.page.click('#again');
         // Past the static, which a key or click only cuts short.
-        await page.waitForFunction(() => window.intro.retraces > 200 && window.intro.status === undefined, { timeout: 10000 });
+        await page.waitFor(() => window.intro.retraces > 200 && window.intro.status === undefined, 10000);
         if (end === 'click') {
-          await page.mouse.click(800, 600);
+          await page.click(800, 600);
         } else {
           await keyOnFullscreenButton('Enter');  // presses the button, not a key of the show
           await sleep(300);
           assert.strictEqual((await intro(page)).status, undefined, 'Enter on the Fullscreen button ended the show');
           await keyOnFullscreenButton('q');
         }
-        await page.waitForFunction(() => window.intro.status === 1, { timeout: 10000 });
+        await page.waitFor(() => window.intro.status === 1, 10000);
       }
     }],
   ]);

@@ -1,12 +1,13 @@
 // The page on a key script runs the show on virtual time and hands out what
 // the recorder writes: the same trace, retrace for retrace, and the same
 // sound, sample for sample.
-//   node virtual_time_test.js WEB_DIR INTRO_RECORD
+//   node virtual_time_test.js ENGINE WEB_DIR INTRO_RECORD
 'use strict';
 const assert = require('assert');
-const { withPage, record, runCases } = require('./harness.js');
+const { engineOrSkip, withBrowser, record, runCases } = require('./harness.js');
 
-const [webDir, recorder] = process.argv.slice(2);
+const [engineName, webDir, recorder] = process.argv.slice(2);
+const engine = engineOrSkip(engineName);
 
 // Ends as early as it can; a key during the static then one in the loop's
 // first cycle; and one after a whole walk of the messages, with the music in
@@ -19,12 +20,11 @@ function firstDifference(a, b) {
   return a.length === b.length ? -1 : n;
 }
 
-async function pageRun(browser, address, keys) {
-  const page = await browser.newPage();
+async function pageRun(session, address, keys) {
+  const page = await session.newTab();
   try {
     await page.goto(`${address}index.html?keys=${keys}`);
-    await page.waitForFunction(() => window.intro && window.intro.status !== undefined,
-                               { timeout: 600000, polling: 200 });
+    await page.waitFor(() => window.intro && window.intro.status !== undefined, 600000);
     return await page.evaluate(() => {
       const bytes = new Uint8Array(window.intro.wav);
       let binary = '';
@@ -36,9 +36,9 @@ async function pageRun(browser, address, keys) {
   }
 }
 
-withPage(webDir, (browser, address) => runCases([
+withBrowser(engine, webDir, (session, address) => runCases([
   ...scripts.map((keys) => [`keys=${keys}: trace and sound equal the recorder's`, async () => {
-    const made = await pageRun(browser, address, keys);
+    const made = await pageRun(session, address, keys);
     const wanted = record(recorder, keys, { '--trace': 'trace.txt', '--wav': 'show.wav' });
     assert.strictEqual(made.status, 1, 'exit status');
     const traceLines = made.trace.split('\n'), wantedLines = wanted['--trace'].toString().split('\n');
@@ -55,15 +55,23 @@ withPage(webDir, (browser, address) => runCases([
   ...[['keys=1,x', /keys wants comma-separated whole numbers/],
       ['keys=4294967296', /keys wants comma-separated whole numbers from 0 to 2147483647/],
       ['keys=5&limit=x', /limit wants a whole number > 0/],
-      ['keys=5&limit=300', /still runs 300 retraces after the last scripted key/]].map(([query, problem]) =>
+      ['keys=5&limit=300', /still runs 300 retraces after the last scripted key/],
+      ['keys=0,2147483647', /could run to retrace 2147683647 .*at most 1000000 retraces/],
+      ['keys=5&limit=999999', /could run to retrace 1000004/]].map(([query, problem]) =>
     [`${query}: refused with a message`, async () => {
-      const page = await browser.newPage();
+      const page = await session.newTab();
       await page.goto(`${address}index.html?${query}`);
-      await page.waitForFunction(() => window.intro && window.intro.error !== undefined, { timeout: 60000 });
+      await page.waitFor(() => window.intro && window.intro.error !== undefined, 60000);
       const [error, nothing] = await page.evaluate(() =>
         [window.intro.error, window.intro.status === undefined && window.intro.trace === undefined]);
       assert.match(error, problem);
       assert.ok(nothing, 'no status, no trace');
       await page.close();
     }]),
+  // An address too long for the server: a readable answer, not a bare status.
+  [`keys=LIST over 64 KB: the server says why it refuses`, async () => {
+    const answer = await fetch(`${address}index.html?keys=${'1,'.repeat(40000)}1`);
+    assert.strictEqual(answer.status, 431);
+    assert.match(await answer.text(), /address .* is longer than this server takes/);
+  }],
 ]));

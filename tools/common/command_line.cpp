@@ -47,6 +47,6 @@ bool complain_about_option(const char* program, int code, char** argv, const opt
   const char* current = argv[optind - 1];
   if (code == '?' && std::strchr(current, '=') && matched_long_option(current, optopt, options))
     return option_error(program, "this option takes no value", current);
-  std::string given = optopt > 0 && optopt < 256 ? std::string("-") + char(optopt) : current;
+  std::string given = optopt > 0 && optopt < 256 ? std::string("-") + static_cast<char>(optopt) : current;
   return option_error(program, code == ':' ? "missing value after" : "unknown option", given.c_str());
 }

@@ -7,6 +7,7 @@ mergeInto(LibraryManager.library, {
     Module.page.attachScreen({
       memory: field(0), colours: field(1), levels: field(2), columns: field(3), rows: field(4),
       period: field(5) / field(6) * 1000,  // ms
+      textColumns: field(7), textRows: field(8), soundRate: field(9),
     });
   },
   web_page_frame_ready: function () { Module.page.frameReady(); },
@@ -23,7 +24,11 @@ mergeInto(LibraryManager.library, {
   web_page_take_key: function () { Module.page.takeKey(); },
   web_page_video_mode: function (mode) { Module.page.videoMode(mode); },
   web_page_console: function (text) { Module.page.console(UTF8ToString(text)); },
-  web_page_sound_available: function () { return Module.page.soundAvailable() ? 1 : 0; },
+  web_page_sound_available: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.openSound().then(function (running) { wakeUp(running ? 1 : 0); });
+    });
+  },
   web_page_sound_clock: function () { return Module.page.soundClock(); },
   web_page_send_chip_writes: function (pairs, count) {
     Module.page.chipWrites(HEAP32.slice(pairs >> 2, (pairs >> 2) + 2 * count));
@@ -35,6 +40,10 @@ mergeInto(LibraryManager.library, {
   web_page_virtual_run_done: function (trace, traceSize, wav, wavSize, status) {
     Module.page.virtualRunDone(UTF8ToString(trace, traceSize), HEAPU8.slice(wav, wav + wavSize).buffer,
                                status);
+  },
+  web_page_virtual_run_refused: function (end, longest) {
+    Module.page.virtualRunRefused(end, longest);
+    throw 'unwind';
   },
   web_page_virtual_run_stopped: function (limit) {
     Module.page.virtualRunStopped(limit);

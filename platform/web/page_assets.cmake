@@ -1,0 +1,65 @@
+# What the page is made of at build time besides the program: the page itself
+# with the show's closing lines filled in, the text mode's face, the favicon
+# (the icon maker's pictures) and the preview picture for link previews.
+
+# The face of the PC's text screen: an 8x16 console font in the PC's own
+# character order, from Debian's console-data.
+set(INTRO_TEXT_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
+    "The PSF console font the page's text screen is drawn in")
+set(INTRO_TEXT_FONT_LICENCE /usr/share/common-licenses/GPL-2 CACHE FILEPATH "That font's licence")
+foreach(file ${INTRO_TEXT_FONT} ${INTRO_TEXT_FONT_LICENCE})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: the web page's text face comes from Debian's console-data "
+                        "(scripts/install-packages.sh web installs it)")
+  endif()
+endforeach()
+
+# The native package's file as CPack names it, offered when it sits beside the page.
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE
+                ERROR_QUIET RESULT_VARIABLE deb_arch_failed)
+if(deb_arch_failed OR NOT deb_arch)
+  set(deb_arch amd64)
+endif()
+
+set(page_values
+  version=${PROJECT_VERSION}
+  package_file=${PROJECT_NAME}_${PROJECT_VERSION}_${deb_arch}.deb
+  video_file=${PROJECT_NAME}.mp4
+  page_address=${INTRO_WEB_ADDRESS})
+add_custom_command(OUTPUT ${out}/index.html
+  COMMAND page-maker page ${page}/index.html ${out}/index.html ${page_values}
+  DEPENDS page-maker ${page}/index.html VERBATIM)
+add_custom_command(OUTPUT ${out}/text-mode-font.png
+  COMMAND page-maker font ${INTRO_TEXT_FONT} ${out}/text-mode-font.png
+  DEPENDS page-maker ${INTRO_TEXT_FONT} VERBATIM)
+get_filename_component(font_name ${INTRO_TEXT_FONT} NAME)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/text-mode-font-NOTICE.txt
+  "The page's text screen is drawn in ${font_name}, an 8x16 console font from\n"
+  "Debian's package \"console-data\" (its source: `apt-get source console-data`).\n"
+  "text-mode-font.png is that font's 256 glyphs laid out in the VGA's 9-dot\n"
+  "character cells. console-data's fonts are free software under the GNU General\n"
+  "Public License, version 2; its text is in text-mode-font-COPYING.txt beside\n"
+  "this file.\n")
+configure_file(${CMAKE_CURRENT_BINARY_DIR}/text-mode-font-NOTICE.txt ${out}/text-mode-font-NOTICE.txt COPYONLY)
+add_custom_command(OUTPUT ${out}/text-mode-font-COPYING.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${INTRO_TEXT_FONT_LICENCE} ${out}/text-mode-font-COPYING.txt
+  DEPENDS ${INTRO_TEXT_FONT_LICENCE} VERBATIM)
+
+# The favicon and the touch icon: the program's own icon at three of its sizes.
+set(page_assets ${out}/index.html ${out}/text-mode-font.png ${out}/text-mode-font-COPYING.txt)
+foreach(size 16 32 256)
+  add_custom_command(OUTPUT ${out}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${INTRO_ICON_DIR}/${size}.png ${out}/icon-${size}.png
+    DEPENDS ${INTRO_ICON_DIR}/${size}.png VERBATIM)
+  list(APPEND page_assets ${out}/icon-${size}.png)
+endforeach()
+
+# The preview: the title picture with a message line and the balls, at 4:3.
+set(preview_retrace 1260)
+math(EXPR preview_key "${preview_retrace} + 1")
+add_custom_command(OUTPUT ${out}/preview.png
+  # The show's own exit status is 1; the recorder's errors are 2.
+  COMMAND sh -c "\"$0\" \"$@\" > /dev/null; [ $? -eq 1 ]"
+          $<TARGET_FILE:intro-record> --keys ${preview_key} --scale 4:3 --snapshot ${preview_retrace} ${out}/preview.png
+  DEPENDS intro-record VERBATIM)
+list(APPEND page_assets ${out}/preview.png)

@@ -1,0 +1,133 @@
+// The page maker: the PC's text face read from a console font into 9-dot
+// cells, and the page's template filled with the show's closing lines.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "assets/closing_lines.h"
+#include "converters/page_maker/page_template.h"
+#include "converters/page_maker/text_mode_font.h"
+
+namespace {
+// A PSF 1 font of 256 glyphs of `height` rows, glyph g's rows all g; with a
+// Unicode table giving glyph g the code point `code(g)`.
+std::vector<uint8_t> psf1(
+    int height, bool table, int (*code)(int) = [](int g) { return g; }) {
+  std::vector<uint8_t> bytes = {0x36, 0x04, static_cast<uint8_t>(table ? 2 : 0),
+                                static_cast<uint8_t>(height)};
+  for (int g = 0; g < 256; ++g) bytes.insert(bytes.end(), height, static_cast<uint8_t>(g));
+  if (table) {
+    for (int g = 0; g < 256; ++g) {
+      int c = code(g);
+      bytes.insert(bytes.end(),
+                   {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), 0xff, 0xff});
+    }
+  }
+  return bytes;
+}
+
+// A PSF 2 font with a UTF-8 table, glyph g's rows all g.
+std::vector<uint8_t> psf2(int width, int height, int count) {
+  auto le32 = [](std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  std::vector<uint8_t> bytes;
+  for (uint32_t v :
+       {0x864ab572u, 0u, 32u, 1u, static_cast<uint32_t>(count), static_cast<uint32_t>(height),
+        static_cast<uint32_t>(height), static_cast<uint32_t>(width)})
+    le32(bytes, v);
+  for (int g = 0; g < count; ++g) bytes.insert(bytes.end(), height, static_cast<uint8_t>(g));
+  for (int g = 0; g < count; ++g) {
+    if (g < 0x80) bytes.push_back(static_cast<uint8_t>(g));
+    else
+      bytes.insert(bytes.end(),
+                   {static_cast<uint8_t>(0xc0 | g >> 6), static_cast<uint8_t>(0x80 | (g & 0x3f))});
+    bytes.push_back(0xff);
+  }
+  return bytes;
+}
+
+class FontFile : public ::testing::Test {
+ protected:
+  std::string path = ::testing::TempDir() + "page_maker_font_" + std::to_string(getpid()) + ".psf";
+  void TearDown() override { std::remove(path.c_str()); }
+  void write(const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  std::string refusal(const std::vector<uint8_t>& bytes) {
+    write(bytes);
+    text_mode_font font;
+    std::string error;
+    EXPECT_FALSE(read_text_mode_font(path, font, error));
+    return error;
+  }
+};
+
+TEST_F(FontFile, ReadsBothFormsAndLaysOutNineDotCells) {
+  for (const auto& bytes : {psf1(16, true), psf2(8, 14, 512)}) {
+    write(bytes);
+    text_mode_font font;
+    std::string error;
+    ASSERT_TRUE(read_text_mode_font(path, font, error)) << error;
+    std::vector<uint8_t> sheet = text_font_sheet(font);
+    const int width = 16 * text_cell_width;
+    ASSERT_EQ(sheet.size(), static_cast<size_t>(width) * 16 * font.height);
+    // Glyph 0x41 ('A', rows 0b01000001) in column 1, row 4 of the sheet.
+    const uint8_t* row = &sheet[static_cast<size_t>(4 * font.height) * width + 1 * text_cell_width];
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 9),
+              (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0, 1, 0}));
+    // Line drawing (0xC0 to 0xDF) repeats its eighth dot in the ninth; others leave it blank.
+    auto ninth = [&](int g) {
+      return sheet[static_cast<size_t>(g / 16 * font.height) * width + g % 16 * 9 + 8];
+    };
+    EXPECT_EQ(ninth(0xc1), 1);  // 0b11000001
+    EXPECT_EQ(ninth(0xe1), 0);
+    EXPECT_EQ(ninth(0xbf), 0);
+  }
+}
+
+TEST_F(FontFile, RefusesWhatIsNotAPcTextFace) {
+  struct refused {
+    std::vector<uint8_t> bytes;
+    const char* says;
+  };
+  std::vector<uint8_t> cut = psf1(16, false);
+  cut.resize(1000);
+  const refused cases[] = {
+      {{'h', 'e', 'l', 'l', 'o'}, "not a PSF console font"},
+      {psf2(9, 16, 256), "9 dots wide"},
+      {psf2(8, 16, 128), "only 128 glyphs"},
+      {psf1(6, false), "6 rows"},
+      {cut, "ends inside its glyphs"},
+      {psf1(16, true, [](int g) { return g == 'A' ? 'B' : g; }), "glyph 65 is not 'A'"},
+  };
+  for (const refused& c : cases) {
+    std::string error = refusal(c.bytes);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+}
+
+TEST(PageTemplate, FillsTheClosingLinesEscapedAndNamesAMissingValue) {
+  page_values values = closing_line_values();
+  EXPECT_EQ(values["advert_line"], std::string(closing_advert) + dial_in_number);
+  EXPECT_EQ(values["credit_line"], closing_credit);
+  EXPECT_EQ(values["contact_line"], std::string(closing_contact) + contact_address);
+  values["file"] = "a<b>&\"c'";
+  std::string filled, error;
+  ASSERT_TRUE(
+      fill_page_template("<p>@credit_line@</p> mail x@example.org @file@@", values, filled, error))
+      << error;
+  EXPECT_EQ(filled, std::string("<p>") + closing_credit +
+                        "</p> mail x@example.org a&lt;b&gt;&amp;&quot;c&#39;@");
+  EXPECT_FALSE(fill_page_template("a @nothing_here@ b", values, filled, error));
+  EXPECT_NE(error.find("@nothing_here@"), std::string::npos) << error;
+}
+}  // namespace
