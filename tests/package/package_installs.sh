@@ -102,6 +102,7 @@ seed_root "$admin" "$again"
 check_files_unowned "$again"
 dpkg --root="$again" --force-not-root --no-triggers -i "$deb" >>"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package where it was installed already"; }
+rm -rf "$again"
 # Purged, it leaves none of its files behind.
 scratch_dpkg -P "$package" >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not purge the package"; }
 while read -r file; do
