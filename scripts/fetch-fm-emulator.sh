@@ -73,6 +73,8 @@ if ! (cd "$dest" && apt-get "${apt_options[@]}" -q source "$source_name=$version
   url=$(sed -n -E 's/.*Failed to fetch +([a-z]+:[^ ]+).*/\1/p' "$apt_dir/source.log" "$apt_dir/update.log" | head -n 1)
   if [ -n "$url" ]; then
     echo "fetch-fm-emulator: could not download $url for the FM emulator's source package ($source_name $version): check the network connection (and any proxy) and the archives in the machine's apt sources" >&2
+  elif grep -q "You must put some 'deb-src' URIs" "$apt_dir/source.log"; then
+    echo "fetch-fm-emulator: could not download the FM emulator's source package ($source_name $version): the machine's apt sources ($source_list and $source_parts) name no archive to fetch it from" >&2
   else
     echo "fetch-fm-emulator: apt-get source $source_name=$version failed" >&2
   fi

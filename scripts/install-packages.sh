@@ -26,7 +26,7 @@ package_packages=(dpkg-dev file)
 # of a standard system, whose files it must not take over), and the formatter.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-  adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil
+  adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil strace
   lintian desktop-file-utils appstream man-db manpages
 )
 

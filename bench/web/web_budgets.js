@@ -146,7 +146,7 @@ async function firstFrames(dir, count) {
     'CPU, the show': `${(show.cpu * 100).toFixed(1)} % of a core`,
     'CPU, bare canvas page': `${(bare.cpu * 100).toFixed(1)} %`,
     'CPU, bare canvas page + the chip alone in its worklet': `${(bareChip.cpu * 100).toFixed(1)} %`,
-    'CPU ratio, show / (bare page + chip alone)': `${(show.cpu / bareChip.cpu).toFixed(2)} x; budget 1.2 x`,
+    'CPU ratio, show / (bare page + chip alone)': `${(show.cpu / bareChip.cpu).toFixed(2)} x; budget 1.1 x`,
     'sound': JSON.stringify(e.sound),
   };
   for (const [what, figure] of Object.entries(report)) console.log(`${what}: ${figure}`);

@@ -53,18 +53,36 @@ TEST(BuiltBlocks, FontInkIsFifteenWithinItsColumnsAndTheBlankCellsAreBlank) {
   }
 }
 
-// A background pixel that lettering closes in on all four sides is a black
-// speck at any zoom.
-TEST(BuiltBlocks, PictureHasNoPinholes) {
+// Background that lettering closes in on every side, one pixel wide all the
+// way down (a single pixel, or a slit left between two letters that touch
+// above and below it), is a black speck or scratch at any zoom.
+TEST(BuiltBlocks, PictureHasNoPinholesOrSlits) {
   const uint8_t* pixels = picture_block + picture_palette_size;
-  auto at = [&](int x, int y) { return pixels[y * 320 + x]; };
-  for (int y = 1; y < 199; ++y)
-    for (int x = 1; x < 319; ++x)
-      if (at(x, y) == 32) {
-        EXPECT_TRUE(at(x - 1, y) == 32 || at(x + 1, y) == 32 || at(x, y - 1) == 32 ||
-                    at(x, y + 1) == 32)
-            << "pixel (" << x << ", " << y << ")";
+  std::vector<bool> seen(320 * 200);
+  for (int start = 0; start < 320 * 200; ++start) {
+    if (seen[start] || pixels[start] != 32) continue;
+    std::vector<int> todo = {start}, region;
+    seen[start] = true;
+    bool open = false, wide = false;
+    while (!todo.empty()) {
+      int at = todo.back(), x = at % 320, y = at / 320;
+      todo.pop_back();
+      region.push_back(at);
+      open = open || x == 0 || x == 319 || y == 0 || y == 199;
+      std::vector<std::pair<int, bool>> around;  // neighbour, whether beside in the row
+      if (x > 0) around.push_back({at - 1, true});
+      if (x < 319) around.push_back({at + 1, true});
+      if (y > 0) around.push_back({at - 320, false});
+      if (y < 199) around.push_back({at + 320, false});
+      for (auto [next, beside] : around) {
+        if (pixels[next] != 32) continue;
+        wide = wide || beside;
+        if (!seen[next]) seen[next] = true, todo.push_back(next);
       }
+    }
+    EXPECT_TRUE(open || wide) << region.size() << " enclosed pixel(s) one wide from ("
+                              << start % 320 << ", " << start / 320 << ")";
+  }
 }
 
 double luminance(int entry) {

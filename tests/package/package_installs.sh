@@ -5,8 +5,11 @@
 # checks of dependencies and of files owned by other packages run, and runs
 # the installed recorder from there.
 # Usage: package_installs.sh BUILD_DIR WORK_DIR
+#   DPKG_ADMINDIR  the machine's package database (default /var/lib/dpkg)
 set -euo pipefail
 build=$1 work=$2
+machine=${DPKG_ADMINDIR:-/var/lib/dpkg}
+unset DPKG_ADMINDIR
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "$*" >&2; exit 1; }
 
@@ -26,37 +29,27 @@ done
 lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
 if grep -E '^[EW]: ' "$work/lintian.txt" >&2; then fail "lintian found the problems above"; fi
 
+# A root holding only a copy of this machine's package database: the state
+# of every installed package and the list of files each one owns.
+root=$work/root
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+cp "$machine/status" "$admin/status"
+cp "$machine"/info/*.list "$admin/info/"
+for table in diversions statoverride; do
+  [ ! -f "$machine/$table" ] || cp "$machine/$table" "$admin/$table"
+done
+: >"$admin/available"
+scratch_dpkg() { dpkg --root="$root" --force-not-root --no-triggers "$@"; }
+
+# No file of the package may belong to another installed package (directories
+# are shared); an earlier version of its own, installed here, it replaces.
 package=$(dpkg-deb -f "$deb" Package)
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./|/|; /[^/]$/p' >"$work/files.txt"
 [ -s "$work/files.txt" ] || fail "the package holds no files"
-
-# seed_root ADMIN_DIR ROOT: a root holding only a copy of the package database
-# in ADMIN_DIR: the state of every installed package and the list of files
-# each one owns. The package itself, where that machine has a version of it
-# installed, is left out, as on a machine that never had it.
-seed_root() {
-  local from=$1 admin=$2/var/lib/dpkg
-  mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
-  awk -v RS= -v ORS='\n\n' -v package="$package" '!($1 == "Package:" && $2 == package)' \
-    "$from/status" >"$admin/status"
-  cp "$from"/info/*.list "$admin/info/"
-  rm -f "$admin/info/$package.list" "$admin/info/$package:"*.list
-  for table in diversions statoverride; do
-    [ ! -f "$from/$table" ] || cp "$from/$table" "$admin/$table"
-  done
-  : >"$admin/available"
-}
-# No file of the package may belong to an installed package (directories are shared).
-check_files_unowned() {
-  xargs -d '\n' dpkg-query --admindir="$1/var/lib/dpkg" -S <"$work/files.txt" >"$work/owners.txt" 2>/dev/null || true
-  [ ! -s "$work/owners.txt" ] || { cat "$work/owners.txt" >&2; fail "files of the package belong to installed packages"; }
-}
-
-root=$work/root
-admin=$root/var/lib/dpkg
-seed_root /var/lib/dpkg "$root"
-scratch_dpkg() { dpkg --root="$root" --force-not-root --no-triggers "$@"; }
-check_files_unowned "$root"
+xargs -d '\n' dpkg-query --admindir="$admin" -S <"$work/files.txt" 2>/dev/null |
+  awk -v own="$package: " 'index($0, own) != 1' >"$work/owners.txt" || true
+[ ! -s "$work/owners.txt" ] || { cat "$work/owners.txt" >&2; fail "files of the package belong to installed packages"; }
 
 scratch_dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
 [ "$(dpkg-query --admindir="$admin" -W -f='${Status}' "$package")" = "install ok installed" ] ||
@@ -95,14 +88,6 @@ status=0
 "$root/usr/bin/intro-record" --keys 0,0 >"$work/closing.txt" 2>"$work/stderr.txt" || status=$?
 [ "$status" -eq 1 ] || { cat "$work/stderr.txt" >&2; fail "the installed intro-record ended with $status, expected the show's 1"; }
 [ "$(wc -l <"$work/closing.txt")" -eq 3 ] || fail "expected the show's three closing lines"
-# On a machine that has it installed already (a build of one's own, say) the
-# same checks hold.
-again=$work/again
-seed_root "$admin" "$again"
-check_files_unowned "$again"
-dpkg --root="$again" --force-not-root --no-triggers -i "$deb" >>"$work/dpkg.log" 2>&1 ||
-  { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package where it was installed already"; }
-rm -rf "$again"
 # Purged, it leaves none of its files behind.
 scratch_dpkg -P "$package" >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not purge the package"; }
 while read -r file; do

@@ -6,8 +6,8 @@
 # - without emscripten, broken emscripten, or no network for the FM emulator's
 #   source package, `build.sh all` says in one line that the web page was
 #   skipped and why, and builds the rest;
-# - without ffmpeg the recorder's tests, without chromium the web page's, are
-#   skipped, not failed.
+# - without ffmpeg the recorder's tests, without chromium or npm the web
+#   page's, without file the package's, are skipped, not failed.
 #   newcomer.sh BUILD_DIR   (the full build, for the web page's tests)
 source "$(dirname "$0")/common.sh"
 main_build=$(cd "$1" && pwd)
@@ -28,6 +28,18 @@ for file in bin/walruses-intro bin/intro-record bin/hsc-render share/man/man6/wa
 done
 output=$(PATH=$no_emscripten newcomer bash -c "cd '$build' && cpack -G DEB") || fail "cpack: $output"
 compgen -G "$build/*.deb" >/dev/null || fail "cpack made no package: $output"
+
+# README's build-time settings, first thing in a fresh checkout, on a machine
+# with only the show's packages (no GTest, no Google Benchmark).
+tree=$work/checkout
+mkdir -p "$tree"
+(cd "$source_dir" && { git ls-files -co --exclude-standard -z 2>/dev/null ||
+  find . -path './build*' -prune -o -type f -print0; } | grep -z -v '^build' | xargs -0 cp --parents -t "$tree")
+settings=$(sed -n '/^## Build-time settings/,/^## /{/^```sh/,/^```/p;}' "$source_dir/README.md" | sed -n 2p)
+[ -n "$settings" ] || fail "README shows no build-time settings"
+output=$(cd "$tree" && PATH=$no_emscripten eval "$settings -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" 2>&1 </dev/null) ||
+  fail "README's '$settings' needs packages beyond the show's: $output"
+rm -rf "$tree"
 
 # The web page skipped, in one line each time, while the rest builds.
 expect_web_skipped() {  # what, expected reason, command...
@@ -54,19 +66,47 @@ if command -v emcc >/dev/null 2>&1; then
     "$offline/sources.list" "$offline/parts" >"$offline/apt.conf"
   expect_web_skipped "no network" "could not download http://127.0.0.1:9/.* for the FM emulator's source package" \
     APT_CONFIG="$offline/apt.conf"
+  # apt with no archive at all to fetch it from.
+  no_sources=$work/apt-no-sources
+  mkdir -p "$no_sources/parts"
+  : >"$no_sources/sources.list"
+  printf 'Dir::Etc::SourceList "%s";\nDir::Etc::SourceParts "%s";\n' \
+    "$no_sources/sources.list" "$no_sources/parts" >"$no_sources/apt.conf"
+  expect_web_skipped "no apt sources" "could not download the FM emulator's source package .*: the machine's apt sources .* name no archive" \
+    APT_CONFIG="$no_sources/apt.conf"
+  # An emcc that fails its check in words of its own, in a build of its own
+  # (a build keeps the emcc it found).
+  broken=$work/broken-emcc
+  path_without "$broken" emcc
+  printf '#!/bin/sh\necho "emcc: cannot find its configuration" >&2\nexit 1\n' >"$broken/emcc"
+  chmod +x "$broken/emcc"
+  output=$(cd "$source_dir" && PATH=$broken INTRO_BUILD_DIR="$work/broken-build" bash scripts/build.sh web 2>&1 </dev/null) &&
+    fail "a failing emcc: build.sh web ended with 0: $output"
+  grep -q -x "web page: skipped: emscripten does not work: emcc --check ended with 1: emcc: cannot find its configuration" <<<"$output" ||
+    fail "a failing emcc: its reason is not given: $output"
 fi
 
-# Tests that need a program the machine lacks are skipped, never failed.
-expect_skipped() {  # program(s) taken away, build, ctest arguments...
-  local gone=$1 dir=$2 output status=0; shift 2
+# Tests that need a program the machine lacks are skipped, never failed, and
+# never run without it.
+expect_skipped() {  # program(s) taken away, build, tests that must be skipped (a pattern), ctest arguments...
+  local gone=$1 dir=$2 skipped=$3 output status=0 ran; shift 3
   local path=$work/without-${gone// /-}
   path_without "$path" $gone
   output=$(PATH=$path ctest --test-dir "$dir" --output-on-failure "$@" 2>&1) || status=$?
   [ "$status" -eq 0 ] || fail "without $gone: ctest $* failed: $output"
-  grep -q '(Skipped)' <<<"$output" || fail "without $gone: nothing skipped: $output"
+  ran=$(grep -E "Test +#[0-9]+: ($skipped) " <<<"$output" | grep -v -F '***Skipped' || true)
+  grep -q '(Skipped)' <<<"$output" && [ -z "$ran" ] || fail "without $gone: not skipped: ${ran:-$output}"
 }
-expect_skipped "ffmpeg ffprobe" "$build" -L record
+expect_skipped "ffmpeg ffprobe" "$build" 'record_[a-z_]+' -L record
+expect_skipped file "$build" package_installs -L package
 if [ -d "$main_build/web" ]; then
-  expect_skipped "chromium chromium-browser google-chrome" "$main_build" -R '^web_(virtual_time|live)$'
+  expect_skipped "chromium chromium-browser google-chrome" "$main_build" 'web_(virtual_time|live)_chromium' -R '^web_(virtual_time|live)_chromium$'
+  # Without npm its driver is not installed: the browser tests say so.
+  no_npm=$work/without-npm
+  path_without "$no_npm" npm
+  status=0
+  output=$(PATH=$no_npm NODE_PATH= node "$source_dir/tests/web/virtual_time_test.js" chromium "$main_build/web" "$main_build/bin/intro-record" 2>&1) || status=$?
+  [ "$status" -eq 77 ] && grep -q -x 'skipped: the chromium tests need their driver puppeteer-core, not installed.*' <<<"$output" ||
+    fail "without its driver, the browser test ended with $status, not skipped: $output"
 fi
 echo "newcomer checks: all passed"

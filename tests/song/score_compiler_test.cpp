@@ -193,6 +193,8 @@ TEST(ScoreCompiler, RefusesASecondPassThatWouldBeginOtherwise) {
        "channel 5: the carrier's level is 0x08 when the second pass begins but 0x0E when the song begins", "V08"},
       {"lead_left_louder", replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){1})--- V04)", "$1--- ..."),
        "channel 1: the carrier's level is 0x00 when the second pass begins but 0x04 when the song begins", "V00"},
+      {"bass_left_darker", replace_first(song, ending_row + R"(55  )--- \.\.\.)", "$1--- M20"),
+       "channel 0: the modulator's level is 0x14 when the second pass begins but 0x16 when the song begins", "M20"},
   };
   for (const auto& c : cases) {
     run_result result = compile(c.score, fs::path(SONG_TEST_WORK) / "second_pass" / c.name);

@@ -54,6 +54,19 @@ ln -s /proc/self/fd/3 three.mkv
 run "$recorder" --keys 0,0 --video three.mkv 3>>video.log >/dev/null
 expect_equal "first line of the video's log" "$(head -n 1 video.log)" "kept line"
 expect_equal "Matroska after it" "$(tail -c +11 video.log | head -c 4 | od -An -tx1 | tr -d ' ')" 1a45dfa3
+# An output written into the terminal that standard error is gets no progress
+# line drawn into it.
+for tool in recorder renderer; do
+  if [ $tool = recorder ]; then
+    command="'$recorder' --keys 0,0 --trace /dev/stderr >/dev/null"
+  else
+    command="'$renderer' --seconds 3 --opl-log /dev/stderr '$song'"
+  fi
+  script -qec "$command" /dev/null >terminal.txt </dev/null || true
+  ! grep -aq "ing: " terminal.txt || fail "$tool: a progress line in the output on standard error"
+  grep -aq "^1 " terminal.txt || fail "$tool: no output on the terminal"
+done
+rm terminal.txt
 # A descriptor not open for writing is refused, with the system's reason.
 status=0
 message=$("$recorder" --keys 0,0 --trace /dev/fd/7 2>&1 >/dev/null) || status=$?
@@ -111,6 +124,35 @@ for tool in recorder renderer; do
   expect_equal "$tool: the other output" "$(cat mine/trace.txt)" old
 done
 if [ "$(id -u)" = 0 ]; then
+  # A writable file in a folder the user may not write: replacing it needs a
+  # new file there, so it is refused before the run, naming the folder.
+  mkdir -m 755 closed
+  echo old >closed/open.log
+  chmod 666 closed/open.log
+  status=0
+  "${as_user[@]}" "$renderer" --ticks 4 --opl-log closed/open.log "$song" 2>message.txt || status=$?
+  expect_equal "status for a writable file in a closed folder" "$status" 2
+  expect_equal "message for it" "$(cat message.txt)" \
+    "hsc-render: cannot write closed/open.log: cannot make its replacement in closed: Permission denied"
+  expect_equal "the file in the closed folder" "$(echo $(ls -A closed)) $(cat closed/open.log)" "open.log old"
+  rm -r closed
+  # An empty folder for --png-dir is refused before the run where the user
+  # may not write into it, or not replace it (another's, in a sticky folder).
+  mkdir -m 777 open && mkdir -m 755 open/theirs
+  mkdir -m 1777 sticky && mkdir -m 777 sticky/theirs
+  for folder in open/theirs sticky/theirs; do
+    status=0
+    "${as_user[@]}" "$recorder" --keys 0,0 --png-dir $folder 2>message.txt >/dev/null || status=$?
+    expect_equal "status for --png-dir $folder" "$status" 2
+    case $folder in
+      open/*) reason="Permission denied" ;;
+      *) reason="Operation not permitted" ;;
+    esac
+    expect_equal "message for it" "$(cat message.txt)" "intro-record: --png-dir $folder: cannot write into it: $reason"
+    expect_equal "owner of --png-dir $folder, and what is beside it" \
+      "$(stat -c %U $folder) $(ls -A "$(dirname $folder)" | grep -c part)" "root 0"
+  done
+  rm -r open sticky
   # In a folder like /tmp a file of another user cannot be replaced, writable or not.
   mkdir -m 1777 shared
   echo old >shared/theirs.txt
@@ -186,4 +228,26 @@ else
   echo "cannot mount a file system here: the full disk is only stood in for by /dev/full"
 fi
 rmdir small
+
+# An output inside the folder --png-dir names, new or empty, is refused
+# before the run: the frames' new folder would take its place.
+for made in no yes; do
+  rm -rf frames
+  [ $made = no ] || mkdir frames
+  status=0
+  "$recorder" --keys 0,0 --png-dir frames --snapshot 5 frames/cover.png >/dev/null 2>message.txt || status=$?
+  expect_equal "status for a snapshot inside --png-dir" "$status" 2
+  expect_equal "message for it" "$(cat message.txt)" \
+    "intro-record: --snapshot 5 frames/cover.png is inside --png-dir frames, which the frames replace"
+done
+rm -rf frames
+
+# A show whose sound is longer than a WAV file holds (4 GiB) is refused
+# before it runs, not after hours of it.
+status=0
+timeout 20 "$recorder" --keys 4000000 --wav long.wav >/dev/null 2>message.txt || status=$?
+expect_equal "status for a WAV too long" "$status" 2
+expect_equal "message for it" "$(cat message.txt)" \
+  "intro-record: --wav long.wav: the sound is too long for a WAV file (4 GiB at most)"
+[ ! -e long.wav ] || fail "a WAV too long was begun"
 echo "output files behave"

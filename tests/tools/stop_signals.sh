@@ -69,6 +69,32 @@ for tool in recorder renderer; do
   expect_equal "$tool: files left after SIGQUIT" "$(ls -A runs)" ""
 done
 
+# Exporting the assets stops as cleanly: a FIFO among them waits for its
+# reader, and a stop signal then leaves the old files and no temporaries.
+mkdir export && echo old >export/picture_block.bin && mkfifo export/font_block.bin
+"$recorder" --export-assets export >/dev/null 2>stderr.txt &
+exporting=$!
+sleep 0.5
+kill -TERM "$exporting"
+status=0
+wait "$exporting" || status=$?
+expect_equal "--export-assets: status after SIGTERM" "$status" "$((128 + 15))"
+expect_equal "--export-assets: files after SIGTERM" "$(ls -A export | tr '\n' ' ')" "font_block.bin picture_block.bin "
+expect_equal "--export-assets: old file after SIGTERM" "$(cat export/picture_block.bin)" old
+
+# A stop signal while the finished outputs are synced to the disk (made slow
+# here) still keeps none of them: it is acted on before the first is kept.
+echo old >runs/t.txt
+strace -o /dev/null -e trace=fsync -e inject=fsync:delay_exit=1500000 \
+  "$recorder" --keys 0,0 --trace runs/t.txt >/dev/null 2>stderr.txt &
+tracer=$!
+for _ in $(seq 100); do [ -n "$(ls runs | grep part)" ] && break; sleep 0.05; done
+sleep 0.5
+kill -TERM "$(pgrep -P "$tracer")"
+wait "$tracer" || true
+grep -q "stopped by a signal; no output was kept" stderr.txt || fail "SIGTERM while syncing: '$(cat stderr.txt)'"
+expect_equal "files after SIGTERM while syncing" "$(ls -A runs) $(cat runs/t.txt)" "t.txt old"
+
 # ffmpeg is given the signals as the user gave them: SIGHUP ignored under
 # nohup, and SIGPIPE, which the recorder ignores for itself, at its default.
 mkdir bin

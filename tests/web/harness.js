@@ -34,10 +34,12 @@ const engines = {
   chromium: {
     find: () => process.env.CHROMIUM || onPath(['chromium', 'chromium-browser', 'google-chrome']),
     needs: 'chromium',
+    module: 'puppeteer-core',
   },
   firefox: {
     find: () => process.env.FIREFOX || onPath(['firefox-esr', 'firefox']),
     needs: 'firefox-esr (and pulseaudio)',
+    module: 'puppeteer-core',
     sound: true,
   },
   webkit: {
@@ -47,6 +49,7 @@ const engines = {
       return driver && browser ? { driver, browser } : null;
     },
     needs: 'webkit2gtk-driver (WebKitWebDriver and MiniBrowser), Xvfb and pulseaudio',
+    module: 'selenium-webdriver',
     sound: true,
     display: true,
   },
@@ -60,6 +63,13 @@ function engineOrSkip(name) {
   const more = (engine.sound && !onPath(['pulseaudio'])) || (engine.display && !onPath(['Xvfb']));
   if (!found || more) {
     console.log(`skipped: the ${name} tests need ${engine.needs}, not found here`);
+    process.exit(skipStatus);
+  }
+  // Its driver comes from npm (web_driver_install), which may be missing here.
+  try {
+    require.resolve(engine.module);
+  } catch {
+    console.log(`skipped: the ${name} tests need their driver ${engine.module}, not installed (web_driver_install installs it with npm)`);
     process.exit(skipStatus);
   }
   return { name, found, ...engine };

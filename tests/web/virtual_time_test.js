@@ -4,6 +4,8 @@
 //   node virtual_time_test.js ENGINE WEB_DIR INTRO_RECORD
 'use strict';
 const assert = require('assert');
+const path = require('path');
+const { pathToFileURL } = require('url');
 const { engineOrSkip, withBrowser, record, runCases } = require('./harness.js');
 
 const [engineName, webDir, recorder] = process.argv.slice(2);
@@ -68,6 +70,20 @@ withBrowser(engine, webDir, (session, address) => runCases([
       assert.ok(nothing, 'no status, no trace');
       await page.close();
     }]),
+  // Opened from a file, where browsers do not let the page fetch its modules:
+  // the page says why on its screen (or, where the engine lets it, runs).
+  ['keys=0,0 from a file: address: an outcome, and the reason when it cannot run', async () => {
+    const page = await session.newTab();
+    await page.goto(`${pathToFileURL(path.resolve(webDir, 'index.html'))}?keys=0,0`);
+    await page.waitFor(() => window.intro && (window.intro.error !== undefined || window.intro.status !== undefined), 60000);
+    const [error, status, line] = await page.evaluate(() =>
+      [window.intro.error ?? null, window.intro.status ?? null, document.getElementById('gate').textContent]);
+    if (status !== 1) {
+      assert.match(error, /could not be loaded.*file: address/);
+      assert.strictEqual(line, error, 'the reason on the screen');
+    }
+    await page.close();
+  }],
   // An address too long for the server: a readable answer, not a bare status.
   [`keys=LIST over 64 KB: the server says why it refuses`, async () => {
     const answer = await fetch(`${address}index.html?keys=${'1,'.repeat(40000)}1`);

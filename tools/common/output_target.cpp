@@ -22,6 +22,7 @@ struct output_state {
   void (*interruption_hook)() = nullptr;
   void (*failure_hook)(const std::string& problem) = nullptr;
   int standard_output = -1;
+  bool standard_error_taken = false;  // an output writes where standard error goes
 };
 output_state state;
 
@@ -100,20 +101,6 @@ bool names_descriptor(const std::string& name, int& number) {
   return false;
 }
 
-// As the shell's ">" finds it: the kernel's answer to opening it for writing
-// (permissions, ACLs, a read-only file system), asked without opening it.
-// A directory with the sticky bit (/tmp) also keeps others from renaming
-// over a file they do not own.
-bool may_replace(const std::string& path, const struct stat& file) {
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-  struct stat directory;
-  if (stat(directory_of(path).c_str(), &directory) != 0 || !(directory.st_mode & S_ISVTX)) return true;
-  uid_t user = geteuid();
-  if (user == 0 || file.st_uid == user || directory.st_uid == user) return true;
-  errno = EPERM;
-  return false;
-}
-
 bool open_temporary(output_target& target) {
   // A file that replaces another is kept private until it has the old one's mode.
   mode_t mode = target.replacing ? 0600 : 0666;
@@ -152,6 +139,8 @@ void give_replaced_attributes(const output_target& target) {
 }
 }  // namespace
 
+bool outputs_write_standard_error() { return state.standard_error_taken; }
+
 void set_output_interruption_hook(void (*hook)()) { state.interruption_hook = hook; }
 
 void output_interruption_point() {
@@ -162,6 +151,16 @@ void set_output_failure_hook(void (*hook)(const std::string& problem)) { state.f
 
 void output_write_failed(const std::string& problem) {
   if (state.failure_hook) state.failure_hook(problem);
+}
+
+bool may_replace(const std::string& path, const struct stat& file) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  struct stat directory;
+  if (stat(directory_of(path).c_str(), &directory) != 0 || !(directory.st_mode & S_ISVTX)) return true;
+  uid_t user = geteuid();
+  if (user == 0 || file.st_uid == user || directory.st_uid == user) return true;
+  errno = EPERM;
+  return false;
 }
 
 std::string temporary_name_beside(const std::string& path, int attempt) {
@@ -199,6 +198,16 @@ int given_standard_output() {
   return state.standard_output = kept;
 }
 
+// An output written straight into what standard error is (a terminal, say)
+// is noted, so that no progress line is drawn into it.
+bool took(output_target& target) {
+  struct stat output, errors;
+  if (fstat(target.descriptor, &output) == 0 && fstat(STDERR_FILENO, &errors) == 0 &&
+      output.st_dev == errors.st_dev && output.st_ino == errors.st_ino)
+    state.standard_error_taken = true;
+  return true;
+}
+
 // One of the descriptors the process was given, "-" or a name of one: a copy
 // of it is written, so that what the shell set up (">>", a pipe) holds.
 bool open_descriptor(output_target& target, int number, std::string& problem) {
@@ -209,7 +218,7 @@ bool open_descriptor(output_target& target, int number, std::string& problem) {
     flags = -1;
     errno = EBADF;
   }
-  if (flags >= 0 && (target.descriptor = fcntl(given, F_DUPFD_CLOEXEC, 0)) >= 0) return true;
+  if (flags >= 0 && (target.descriptor = fcntl(given, F_DUPFD_CLOEXEC, 0)) >= 0) return took(target);
   problem = why(target.path);
   return false;
 }
@@ -218,7 +227,7 @@ bool open_descriptor(output_target& target, int number, std::string& problem) {
 bool open_straight(output_target& target, std::string& problem) {
   while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR)
     output_interruption_point();
-  if (target.descriptor >= 0) return true;
+  if (target.descriptor >= 0) return took(target);
   problem = why(target.name);
   return false;
 }
@@ -269,7 +278,10 @@ bool output_target_open(output_target& target, const std::string& name, std::str
     target.group = status.st_gid;
   }
   if (open_temporary(target)) return true;
-  problem = why(name);
+  // The file itself may be writable: name what refused, its directory.
+  problem = target.replacing ? "cannot write " + name + ": cannot make its replacement in " +
+                                   directory_of(target.path) + ": " + std::strerror(errno)
+                             : why(name);
   return false;
 }
 

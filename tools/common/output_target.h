@@ -19,6 +19,8 @@
 //   name of descriptor 1 is written);
 // - a directory is refused.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -55,6 +57,13 @@ bool output_target_commit(output_target& target, std::string& problem);
 // Closes the descriptor and removes the temporary file, if any. Safe to repeat.
 void output_target_abandon(output_target& target);
 
+// Whether this user may replace the existing file or directory at `path`
+// (links followed), as the shell's ">" finds it: the kernel's answer to
+// writing it (permissions, ACLs, a read-only file system; root may write
+// any), asked without opening it. A directory with the sticky bit (/tmp) also
+// keeps others from renaming over what they do not own. If not, errno says why.
+bool may_replace(const std::string& path, const struct stat& file);
+
 // A name for a temporary file beside `path` (same directory, so a rename is
 // atomic) that stays within the file system's limit on a name's length;
 // `attempt` makes another one when the first is taken.
@@ -74,6 +83,10 @@ struct named_output {
 // are the same file", or empty when all differ. Empty names are not outputs,
 // and a character device such as /dev/null may take several.
 std::string repeated_output(const std::vector<named_output>& outputs);
+
+// Whether an output opened so far writes straight into what standard error
+// is (/dev/stderr on a terminal), where a progress line would mix with it.
+bool outputs_write_standard_error();
 
 // Called after every return of a write into an output, even a partial one,
 // and whenever opening one (a FIFO waiting for its reader) is interrupted: a

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/common/output_target.h"
+
 namespace {
 using wall_clock = std::chrono::steady_clock;
 
@@ -22,7 +24,7 @@ progress_state progress;
 }  // namespace
 
 void progress_start(const char* verb, const char* unit, double unit_seconds, long total) {
-  if (!isatty(STDERR_FILENO)) return;
+  if (!isatty(STDERR_FILENO) || outputs_write_standard_error()) return;
   progress = {true, false, verb, unit, unit_seconds, total, wall_clock::now(), {}};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A progress line on standard error, redrawn in place at most four times a
 // second: how much is done of how much, the speed as a multiple of real time
-// and the time left. Only where standard error is a terminal; elsewhere each
-// call does nothing.
+// and the time left. Only where standard error is a terminal that no output
+// is written into; elsewhere each call does nothing.
 
 // Starts the line. `verb` and `unit` name the work ("recording", "frames");
 // each unit lasts `unit_seconds` of the sound or show being made. `total` is

@@ -33,6 +33,7 @@ void fail_on_write(const std::string& problem) { run_fail(problem); }
 void run_outputs_start(const char* tool) {
   run.tool = tool;
   set_output_failure_hook(fail_on_write);
+  set_output_interruption_hook(act_on_stop_signal);
 }
 
 void run_output_add(run_output output) { run.outputs.push_back({std::move(output)}); }
@@ -64,6 +65,15 @@ void run_outputs_abandon() {
   }
 }
 
+void act_on_stop_signal() {
+  int number = stop_signal_arrived();
+  if (number == 0) return;
+  run_outputs_abandon();
+  report_run_problem("stopped by a signal; no output was kept");
+  std::fflush(stdout);
+  end_by_signal(number);
+}
+
 void run_outputs_abandon_and_exit(int status) {
   if (!run.ending) {
     run.ending = true;
@@ -86,6 +96,9 @@ void run_outputs_keep() {
   }
   sigset_t held = stop_signal_set(), before;
   sigprocmask(SIG_BLOCK, &held, &before);
+  // One that came while they were finished (a sync of the disk takes no
+  // signal) still keeps them all out.
+  act_on_stop_signal();
   // A rename fails only when the directory changed under the run; those not
   // moved yet are then removed, as after any failure.
   for (size_t i = 0; i < run.outputs.size(); ++i) {

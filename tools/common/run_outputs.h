@@ -37,6 +37,13 @@ void report_run_problem(const std::string& problem);
 // Removes every output not kept yet.
 void run_outputs_abandon();
 
+// If a stop signal came: removes the run's outputs, says "<tool>: stopped by
+// a signal; no output was kept", and ends by that same signal. Else returns.
+// The tool calls it where it can stop cleanly: after every write into an
+// output (through the outputs' interruption hook), while it waits for
+// something, at each step of its run.
+void act_on_stop_signal();
+
 // Removes every output not kept yet and ends the process with `status`.
 [[noreturn]] void run_outputs_abandon_and_exit(int status);
 

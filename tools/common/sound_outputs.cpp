@@ -17,6 +17,7 @@ struct sound_files {
 sound_files files;
 
 constexpr uint64_t wav_data_limit = 0xFFFFFFFFull - (recording_wav_header_size - 8);
+constexpr const char* too_long = "the sound is too long for a WAV file (4 GiB at most)";
 
 bool write_wav_header(std::FILE* stream, uint32_t data_bytes) {
   uint8_t header[recording_wav_header_size];
@@ -31,6 +32,7 @@ void append_samples(const int16_t* samples, long count) {
     recording_wav_samples(bytes, samples, n);
     std::fwrite(bytes, 2, static_cast<size_t>(n), files.wav.stream());
     files.wav_data_bytes += 2 * static_cast<uint64_t>(n);
+    if (files.wav_data_bytes > wav_data_limit) run_fail(too_long);
     samples += n;
     count -= n;
   }
@@ -48,10 +50,6 @@ constexpr uint32_t streamed_wav_length = 0xFFFFFFFFu - (recording_wav_header_siz
 // back to it), then the file finished.
 bool finish_wav(std::string& problem) {
   output_file& wav = files.wav;
-  if (files.wav_data_bytes > wav_data_limit) {
-    problem = "the sound is too long for a WAV file (4 GiB at most)";
-    return false;
-  }
   if (wav.seekable() && (!wav.return_to_start() ||
                          !write_wav_header(wav.stream(), static_cast<uint32_t>(files.wav_data_bytes)))) {
     problem = wav.write_failure();
@@ -62,6 +60,13 @@ bool finish_wav(std::string& problem) {
   return false;
 }
 }  // namespace
+
+bool wav_holds_sound_until(virtual_moment end, std::string& problem) {
+  __int128 samples = static_cast<__int128>(end.numerator) * headless_sound_rate / end.denominator + 1;
+  if (2 * samples <= static_cast<__int128>(wav_data_limit)) return true;
+  problem = too_long;
+  return false;
+}
 
 bool sound_outputs_open(const std::string& wav_path, const std::string& log_path,
                         std::string& problem) {

@@ -1,10 +1,7 @@
 #include "tools/common/stop_signals.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "tools/common/output_target.h"
-#include "tools/common/run_outputs.h"
 
 namespace {
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -42,15 +39,11 @@ void catch_stop_signals() {
     signal(number, SIG_IGN);
     sigaddset(&state.made_ignored, number);
   }
-  set_output_interruption_hook(act_on_stop_signal);
 }
 
-void act_on_stop_signal() {
-  int number = state.arrived;
-  if (number == 0) return;
-  run_outputs_abandon();
-  report_run_problem("stopped by a signal; no output was kept");
-  std::fflush(stdout);
+int stop_signal_arrived() { return state.arrived; }
+
+void end_by_signal(int number) {
   signal(number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);

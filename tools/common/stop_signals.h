@@ -1,19 +1,19 @@
 #pragma once
 // The stop signals of a tool that writes outputs. Interrupt, termination,
-// hang-up and quit only raise a flag; the tool acts on it where it can stop
-// cleanly (after every write into an output, while it waits for something,
-// at each step of its run): every output begun is removed, "<tool>: stopped
-// by a signal; no output was kept" is said, and the process ends by that same
-// signal. A signal that was ignored when the tool started (under nohup, in a
-// background job) stays ignored. A broken pipe and a file grown past its
-// limit become write errors instead, which end the run with their reason.
+// hang-up and quit only raise a flag; the run acts on it where it can stop
+// cleanly (act_on_stop_signal in run_outputs.h). A signal that was ignored
+// when the tool started (under nohup, in a background job) stays ignored. A
+// broken pipe and a file grown past its limit become write errors instead,
+// which end the run with their reason.
 #include <signal.h>
 
 void catch_stop_signals();
 
-// If a stop signal came: removes the run's outputs, says so, and ends by it.
-// Else returns.
-void act_on_stop_signal();
+// The stop signal that has come, or 0.
+int stop_signal_arrived();
+
+// Ends the process by signal `number`, as if it had not been caught.
+[[noreturn]] void end_by_signal(int number);
 
 // The stop signals caught, to hold while the outputs move into place.
 sigset_t stop_signal_set();

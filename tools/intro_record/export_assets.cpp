@@ -11,6 +11,7 @@
 #include "assets/music_module.h"
 #include "assets/picture_block.h"
 #include "tools/common/output_file.h"
+#include "tools/common/run_outputs.h"
 
 namespace {
 struct exported_block {
@@ -26,41 +27,28 @@ const exported_block blocks[] = {
 };
 constexpr int block_count = sizeof blocks / sizeof blocks[0];
 
-bool write_blocks(const std::string& dir, std::string& problem) {
+// The files stay until the run ends, which may come from a failed write or
+// a stop signal inside any of them.
+struct export_state {
+  std::string made_directory;  // made for the files, removed if they are not kept
   output_file files[block_count];
-  for (int i = 0; i < block_count; ++i) {
-    std::string path = dir + "/" + blocks[i].file_name;
-    if (!files[i].open(path)) {
-      problem = files[i].problem();
-      return false;  // the files' destructors remove what was begun
-    }
-    std::fwrite(blocks[i].bytes, 1, blocks[i].size, files[i].stream());
-  }
-  // All of them or none: each is finished before the first takes its name.
-  for (int i = 0; i < block_count; ++i) {
-    if (!files[i].finish()) {
-      problem = files[i].problem();
-      return false;
-    }
-  }
-  for (int i = 0; i < block_count; ++i) {
-    if (!files[i].keep()) {
-      problem = files[i].problem();
-      return false;
-    }
-  }
-  return true;
-}
+};
+export_state exported;
 }  // namespace
 
-bool export_assets(const std::string& dir, std::string& problem) {
+void export_assets(const std::string& dir) {
   // A missing folder is made, as --png-dir makes its own; its parent must exist.
-  bool made = mkdir(dir.c_str(), 0777) == 0;
-  if (!made && errno != EEXIST) {
-    problem = "--export-assets " + dir + ": cannot make it: " + std::strerror(errno);
-    return false;
+  if (mkdir(dir.c_str(), 0777) == 0) {
+    exported.made_directory = dir;
+    run_output_add({nullptr, nullptr, [] { rmdir(exported.made_directory.c_str()); }});
+  } else if (errno != EEXIST) {
+    run_fail("--export-assets " + dir + ": cannot make it: " + std::strerror(errno));
   }
-  if (write_blocks(dir, problem)) return true;
-  if (made) rmdir(dir.c_str());
-  return false;
+  for (int i = 0; i < block_count; ++i) {
+    output_file& file = exported.files[i];
+    if (!file.open(dir + "/" + blocks[i].file_name)) run_fail(file.problem());
+    run_output_add_file(file);
+    std::fwrite(blocks[i].bytes, 1, blocks[i].size, file.stream());
+  }
+  run_outputs_keep();
 }

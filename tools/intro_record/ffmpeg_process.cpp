@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "tools/common/run_outputs.h"
 #include "tools/common/stop_signals.h"
 
 extern char** environ;

@@ -59,19 +59,34 @@ std::vector<named_output> outputs_of(const record_options& options) {
   return outputs;
 }
 
+// An output in the folder --png-dir names would be lost with it when the
+// frames' new folder takes its place.
+std::string inside_frames_folder(const std::vector<named_output>& outputs, const std::string& png_dir) {
+  if (png_dir.empty()) return "";
+  std::string folder = output_identity(png_dir);
+  for (const named_output& output : outputs) {
+    size_t slash = output.name.rfind('/');
+    if (output.option == "--png-dir" || slash == std::string::npos) continue;
+    std::string parent = slash == 0 ? "/" : output.name.substr(0, slash);
+    if (output_identity(parent) == folder)
+      return output.option + " " + output.name + " is inside --png-dir " + png_dir + ", which the frames replace";
+  }
+  return "";
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   record_options options;
   if (!parse_record_options(argc, argv, options)) return tool_failed;
   if (!options.export_dir.empty()) {
-    std::string problem;
-    if (export_assets(options.export_dir, problem)) return tool_done;
-    std::fprintf(stderr, "intro-record: %s\n", problem.c_str());
-    return tool_failed;
+    run_outputs_start("intro-record");
+    catch_stop_signals();
+    export_assets(options.export_dir);
+    return tool_done;
   }
   // Two outputs in one file would leave neither whole, and lose what was there.
   std::string repeated = repeated_output(outputs_of(options));
+  if (repeated.empty()) repeated = inside_frames_folder(outputs_of(options), options.pictures.png_dir);
   if (!repeated.empty()) {
     std::fprintf(stderr, "intro-record: %s\n", repeated.c_str());
     return tool_failed;
@@ -83,16 +98,23 @@ int main(int argc, char** argv) {
     headless_schedule_key(key);
     if (key > last_key) last_key = key;
   }
+  // A sound too long for a WAV file is known before the show runs.
+  long retraces = expected_show_retraces(options.keys);
+  std::string problem;
+  if (!options.wav_path.empty() && retraces > 0 &&
+      !wav_holds_sound_until(headless_retrace_moment(retraces), problem)) {
+    std::fprintf(stderr, "intro-record: --wav %s: %s\n", options.wav_path.c_str(), problem.c_str());
+    return tool_failed;
+  }
   // From here on a stop signal or a failed write removes what was begun,
   // even while a FIFO's opening waits for its reader.
   run_outputs_start("intro-record");
   catch_stop_signals();
   headless_on_retrace([](long, const uint8_t*, const uint8_t*) { act_on_stop_signal(); });
-  std::string problem;
   if (!options.trace_path.empty() && !open_trace(options.trace_path)) run_fail(trace.file.problem());
   if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) run_fail(problem);
   if (!start_picture_outputs(options.pictures)) run_outputs_abandon_and_exit(tool_failed);
-  start_progress(expected_show_retraces(options.keys));
+  start_progress(retraces);
   stop_at_limit(last_key, options.limit);
   // Every output is finished and checked before the first is kept.
   headless_on_exit([](int) { run_outputs_keep(); });

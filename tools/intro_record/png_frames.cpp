@@ -122,6 +122,12 @@ bool start_png_frames(const picture_options& options) {
       std::free(real);
     }
   }
+  // An empty directory is replaced by the new one only where this user may
+  // write into it, and replace it, as for a file.
+  if (stat(final_directory.c_str(), &status) == 0 && !may_replace(final_directory, status)) {
+    report_problem("--png-dir %s: cannot write into it: %s", final_directory.c_str(), std::strerror(errno));
+    return false;
+  }
   std::string temporary = temporary_name_beside(final_directory, 0);
   if (mkdir(temporary.c_str(), 0777) != 0) {
     report_problem("--png-dir %s: cannot make it: %s", final_directory.c_str(),

@@ -7,13 +7,15 @@ The log must hold at least two passes (hsc-render --ticks 2*PASS_TICKS).
 Prints the share of the lead's sounding time (channel 1, keyed on), and of its
 echo's or second voice's (channel 2), whose pitch lies a semitone above, or
 below, a sounding note of the bass, pad or stab (channels 0, 3 and 4), each
-pitch taken to the nearest semitone; and every chip
+pitch taken to the nearest semitone; the longest the lead and its echo sound
+a semitone apart; and every chip
 register whose value at the first tick of the second pass differs from the
 first tick of the song, with how many ticks the difference lasts. Given the
 output of score-compiler --report, it names the pattern and row of each clash
 (rows taken at two ticks). With --check it ends with status 1 when the lead
 or its echo spends 0.1 % of its time or more a semitone above or below the
-harmony, or when any of
+harmony, when the lead and its echo rub a semitone apart for longer than the
+echo's lag of six ticks, or when any of
 those registers differs at the loop.
 """
 import math
@@ -129,6 +131,24 @@ def clashes(snapshots, pass_ticks, voice):
     return sounding, above, below, ticks
 
 
+# The echo follows the lead three rows late, so at two ticks a row a stepwise
+# line rubs against it for up to six ticks; a rub that lasts longer is a note
+# left sounding against the lead's next one.
+ECHO_LAG_TICKS = 6
+
+
+def longest_rub(snapshots, pass_ticks, first=1, second=2):
+    """The longest run of ticks in which the two voices sound a semitone (or a
+    semitone and octaves) apart, and the tick it begins at."""
+    longest, start, run = 0, 0, 0
+    for tick in range(1, pass_ticks + 1):
+        a, b = pitch(snapshots[tick], first), pitch(snapshots[tick], second)
+        run = run + 1 if a is not None and b is not None and abs(a - b) % 12 in (1, 11) else 0
+        if run > longest:
+            longest, start = run, tick - run + 1
+    return longest, start
+
+
 def main():
     args = sys.argv[1:]
     check = "--check" in args
@@ -145,6 +165,11 @@ def main():
         sour = sour or (above + below) * 1000 >= sounding
         if len(args) > 2:
             print_places(ticks, args[2])
+    rub, rub_start = longest_rub(snapshots, pass_ticks)
+    print(f"lead and echo a semitone apart: {rub} ticks in a row at most, from tick {rub_start}")
+    if len(args) > 2 and rub:
+        print_places([rub_start], args[2])
+    sour = sour or rub > ECHO_LAG_TICKS
     print_repetition(snapshots, pass_ticks)
     print_kick_drops(snapshots, pass_ticks)
     first, second = snapshots[1], snapshots[pass_ticks + 1]
@@ -156,7 +181,8 @@ def main():
             lasts += 1
         print(f"  register 0x{r:02X}: 0x{first[r]:02X} in the first pass, 0x{second[r]:02X} in the second, for {lasts} ticks")
     if check and (sour or differ):
-        print("pitch_report.py: a voice clashes with the harmony or the second pass begins otherwise", file=sys.stderr)
+        print("pitch_report.py: a voice clashes with the harmony or with the other voice, or the second pass begins otherwise",
+              file=sys.stderr)
         sys.exit(1)
 
 

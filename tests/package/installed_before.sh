@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The package test on a machine where an earlier version of the package is
+# installed (as README's apt line leaves it): the new one replaces its files,
+# so the test must pass, and still fail where another package owns one.
+# Usage: installed_before.sh BUILD_DIR WORK_DIR
+set -euo pipefail
+build=$1 work=$2
+here=$(dirname "$0")
+rm -rf "$work" && mkdir -p "$work"
+fail() { echo "$*" >&2; exit 1; }
+
+# This machine's package database, with one more package installed: OWNER,
+# holding /usr/bin/walruses-intro.
+database() {  # folder owner
+  mkdir -p "$1/info"
+  cp /var/lib/dpkg/status "$1/status"
+  cp /var/lib/dpkg/info/*.list "$1/info/"
+  for table in diversions statoverride; do
+    [ ! -f /var/lib/dpkg/$table ] || cp /var/lib/dpkg/$table "$1/$table"
+  done
+  printf '\nPackage: %s\nStatus: install ok installed\nPriority: optional\nSection: games\nMaintainer: Nobody <nobody@example.org>\nArchitecture: amd64\nVersion: 0.9\nDescription: an earlier build\n' "$2" >>"$1/status"
+  printf '/usr\n/usr/bin\n/usr/bin/walruses-intro\n' >"$1/info/$2.list"
+}
+
+database "$work/own" walruses-intro
+DPKG_ADMINDIR=$work/own bash "$here/package_installs.sh" "$build" "$work/own-run" >"$work/own.log" 2>&1 ||
+  { cat "$work/own.log" >&2; fail "the package test fails where an earlier version of the package is installed"; }
+
+database "$work/other" another-intro
+status=0
+DPKG_ADMINDIR=$work/other bash "$here/package_installs.sh" "$build" "$work/other-run" >"$work/other.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] && grep -q 'another-intro: /usr/bin/walruses-intro' "$work/other.log" ||
+  { cat "$work/other.log" >&2; fail "the package test took over a file of another package"; }
+echo "the package replaces an earlier version of itself, and no other package's file"
