@@ -76,6 +76,7 @@ TEST(Letterbox, FirstWindowIsAComfortableMultipleOf320By240) {
 
 TEST(KeyCodes, KeysThePcBuffersGetTheirScanCodeAndCharacter) {
   // Physical keys by USB HID usage, with what they type.
+  // clang-format off
   struct {
     int usage;
     int32_t character;
@@ -89,17 +90,20 @@ TEST(KeyCodes, KeysThePcBuffersGetTheirScanCodeAndCharacter) {
       {0x59, 0x40000059, 0x4F00},  {0x63, 0x40000063, 0x5300},  {0x64, '<', 0x563C},
       {0x14, 0xE9, 0x1000},  // a letter beyond ASCII on this layout: the scan code alone
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(bios_code_for_key(c.usage, c.character), c.code) << std::hex << c.usage;
 }
 
 TEST(KeyCodes, ModifiersLocksAndSystemKeysAreNotKeyPresses) {
+  // clang-format off
   int ignored[] = {
       0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7,  // Ctrl, Shift, Alt, GUI on both sides
       0x39, 0x53, 0x47,                                // Caps, Num and Scroll Lock
       0x46, 0x48,                                      // Print Screen, Pause
       0x65, 0x68, 0x7F, 0x00, -1, 0x200,               // keys the PC had not, and nonsense
   };
+  // clang-format on
   for (int usage : ignored) EXPECT_EQ(bios_code_for_key(usage, 0), 0) << std::hex << usage;
 }
 
