@@ -124,7 +124,8 @@ bool open_audio() {
   auto opened = std::make_shared<opened_device>();
   bool in_time = finished_in_time([opened, wanted]() mutable {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    opened->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &opened->obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    opened->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &opened->obtained,
+                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (opened->device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   });
   if (!in_time) {
