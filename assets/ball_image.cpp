@@ -3,6 +3,7 @@
 // "__" is transparent.
 #define __ 0xFF
 
+// clang-format off
 const uint8_t ball_image[ball_image_size] = {
     16, 16,
     __, __, __, __, __, 17, 18, 18, 19, 20, 21, __, __, __, __, __,
@@ -22,5 +23,6 @@ const uint8_t ball_image[ball_image_size] = {
     __, __, __, 20, 20, 20, 20, 20, 21, 21, 22, 22, 22, __, __, __,
     __, __, __, __, __, 21, 21, 21, 21, 22, 22, __, __, __, __, __,
 };
+// clang-format on
 
 #undef __

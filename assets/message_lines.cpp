@@ -2,6 +2,7 @@
 
 #include "assets/settings.h"
 
+// clang-format off
 const char* const message_lines[message_line_count] = {
     "",               "",           "",
     "",               "call",       "the",
@@ -13,3 +14,4 @@ const char* const message_lines[message_line_count] = {
     "running wwiv",   "24 hrs a day.", "",
     "",               "end",
 };
+// clang-format on

@@ -27,7 +27,9 @@ bool fits_on_screen(int16_t x, int16_t y, int w, int h) {
 
 // An image no wider and no taller than the slot's first keeps the save and the
 // restore inside the save buffer.
-bool fits_in_slot(const slot_size& size, int w, int h) { return w <= size.width && h <= size.height; }
+bool fits_in_slot(const slot_size& size, int w, int h) {
+  return w <= size.width && h <= size.height;
+}
 
 int16_t read_big_endian(const uint8_t* bytes) {
   return static_cast<int16_t>(bytes[0] << 8 | bytes[1]);
@@ -44,7 +46,8 @@ void restore_rows(const uint8_t* buffer, int w, int h) {
   int16_t x = read_big_endian(buffer + 1);
   int16_t y = read_big_endian(buffer + 3);
   const uint8_t* saved = buffer + header_size;
-  for (int r = 0; r < h; ++r) std::memcpy(screen_row(x, static_cast<int16_t>(y + r)), saved + r * w, w);
+  for (int r = 0; r < h; ++r)
+    std::memcpy(screen_row(x, static_cast<int16_t>(y + r)), saved + r * w, w);
 }
 
 void save_rows(uint8_t* buffer, int16_t x, int16_t y, int w, int h) {
@@ -52,7 +55,8 @@ void save_rows(uint8_t* buffer, int16_t x, int16_t y, int w, int h) {
   write_big_endian(buffer + 1, x);
   write_big_endian(buffer + 3, y);
   uint8_t* saved = buffer + header_size;
-  for (int r = 0; r < h; ++r) std::memcpy(saved + r * w, screen_row(x, static_cast<int16_t>(y + r)), w);
+  for (int r = 0; r < h; ++r)
+    std::memcpy(saved + r * w, screen_row(x, static_cast<int16_t>(y + r)), w);
 }
 
 void draw_image(int16_t x, int16_t y, int w, int h, const uint8_t* pixels) {

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   bool ok = write(folder + "/song", music_module, music_module_size);
   for (size_t i = 0; i < std::size(seeds); ++i) {
     if (hsc_module_fault(seeds[i].data(), seeds[i].size()) != nullptr) {
-      std::fprintf(stderr, "seed %zu is not playable: %s\n", i, hsc_module_fault(seeds[i].data(), seeds[i].size()));
+      std::fprintf(stderr, "seed %zu is not playable: %s\n", i,
+                   hsc_module_fault(seeds[i].data(), seeds[i].size()));
       return 1;
     }
     ok = write(folder + "/seed" + std::to_string(i), seeds[i].data(), seeds[i].size()) && ok;

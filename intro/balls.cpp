@@ -45,21 +45,25 @@ void set_ball_shades() {
   for (int e = first_shade; e < last_shade; ++e)
     for (int c = 0; c < 3; ++c) {
       uint8_t component = palette[3 * e + c];
-      if (component >= shade_step) palette[3 * (e + 1) + c] = static_cast<uint8_t>(component - shade_step);
+      if (component >= shade_step)
+        palette[3 * (e + 1) + c] = static_cast<uint8_t>(component - shade_step);
     }
 }
 
 std::array<ball_place, ball_count> ball_places(int16_t bounce) {
   return {{
       {1, static_cast<int16_t>(top_sweep.current - 38), bounce},
-      {0, static_cast<int16_t>(bottom_sweep.current + 22), static_cast<int16_t>(bottom_edge_y - bounce)},
+      {0, static_cast<int16_t>(bottom_sweep.current + 22),
+       static_cast<int16_t>(bottom_edge_y - bounce)},
       {3, bounce, static_cast<int16_t>(side_sweep.current + 36)},
-      {4, static_cast<int16_t>(right_edge_x - bounce), static_cast<int16_t>(148 - side_sweep.current)},
+      {4, static_cast<int16_t>(right_edge_x - bounce),
+       static_cast<int16_t>(148 - side_sweep.current)},
   }};
 }
 
 void draw_balls(int16_t bounce) {
-  for (const ball_place& ball : ball_places(bounce)) sm_graphics_put(ball.x, ball.y, ball.slot, ball_image);
+  for (const ball_place& ball : ball_places(bounce))
+    sm_graphics_put(ball.x, ball.y, ball.slot, ball_image);
 }
 
 void step_sweeps(int16_t frame) {

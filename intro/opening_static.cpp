@@ -67,7 +67,8 @@ uint16_t noise_random() {
 void fill_noise_frame() {
   constexpr int whole_values = frame_buffer_size / bits_per_value;
   uint8_t* out = frame_buffer;
-  for (int i = 0; i < whole_values; ++i, out += bits_per_value) write_bits(out, noise_random(), bits_per_value);
+  for (int i = 0; i < whole_values; ++i, out += bits_per_value)
+    write_bits(out, noise_random(), bits_per_value);
   // The last value covers the frame's last 10 pixels; its upper bits are dropped.
   write_bits(out, noise_random(), frame_buffer_size - whole_values * bits_per_value);
 }

@@ -38,8 +38,10 @@ const char* hsc_module_fault(const uint8_t* bytes, size_t size) {
       return fault("order position %zu plays pattern %zu, but the module holds %zu patterns",
                    position, order[position], patterns);
     if (position + 1 == hsc_order_length)
-      return fault("order position %zu plays pattern %zu, and no end or jump follows it "
-                   "within the 51 positions", position, order[position]);
+      return fault(
+          "order position %zu plays pattern %zu, and no end or jump follows it "
+          "within the 51 positions",
+          position, order[position]);
     position = played_after_arrival(order, position + 1);
   }
   return nullptr;

@@ -74,6 +74,12 @@ function pathSegments(target) {
   return segments.filter((segment) => segment !== '');
 }
 
+// The query of a request's target, from its "?" (none in its path's segments) to any fragment.
+function query(target) {
+  const start = target.indexOf('?');
+  return start < 0 ? '' : target.slice(start).split('#', 1)[0];
+}
+
 function inside(root, file) {
   return file === root || file.startsWith(root + path.sep);
 }
@@ -133,7 +139,8 @@ function handle(root, request, response) {
   openRegularFile(root, segments, (status, fd, size, file) => {
     if (status === 200) return sendFile(request, response, fd, size, file);
     if (status === 'directory') {
-      const location = '/' + segments.map(encodeURIComponent).join('/') + '/';
+      // The query goes along: a page's settings live in it.
+      const location = '/' + segments.map(encodeURIComponent).join('/') + '/' + query(request.url);
       return answer(response, 301, 'a folder: its address ends with /\n', { Location: location });
     }
     answer(response, status, status === 404 ? 'not found\n' : `${reasons[status]}\n`);

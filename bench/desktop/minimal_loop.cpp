@@ -17,9 +17,10 @@ bool run_minimal_present_loop(int width, int height, int frames, bool software,
                                         SDL_WINDOWPOS_CENTERED, width, height, 0);
   if (!window) return false;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                      SDL_TEXTUREACCESS_STREAMING, vga_columns, vga_rows)
-                                  : nullptr;
+  SDL_Texture* texture = renderer
+                             ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                 SDL_TEXTUREACCESS_STREAMING, vga_columns, vga_rows)
+                             : nullptr;
   if (texture) {
     std::vector<uint32_t> grey(vga_memory_size, 0xFF808080u);
     SDL_UpdateTexture(texture, nullptr, grey.data(), vga_columns * 4);

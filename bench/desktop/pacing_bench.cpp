@@ -80,7 +80,8 @@ uint8_t colour_table[vga_colour_table_size];
 uint8_t ball_background[4][16 * 16];
 
 void draw_backdrop() {
-  for (int i = 0; i < vga_memory_size; ++i) vga_memory[i] = static_cast<uint8_t>(32 + (i / vga_columns + i) % 5 * 7);
+  for (int i = 0; i < vga_memory_size; ++i)
+    vga_memory[i] = static_cast<uint8_t>(32 + (i / vga_columns + i) % 5 * 7);
   for (int e = 0; e < 256; ++e)
     for (int c = 0; c < 3; ++c) colour_table[3 * e + c] = static_cast<uint8_t>((e * (c + 1)) % 64);
 }
@@ -152,7 +153,8 @@ double show_program_cpu(const char* render_driver) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) {
-    std::fprintf(stderr, "desktop_pacing_bench: the show program did not run and end as it should\n");
+    std::fprintf(stderr,
+                 "desktop_pacing_bench: the show program did not run and end as it should\n");
     process_exit(2);
   }
   auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
@@ -230,12 +232,14 @@ int main() {
   print_row("desktop machine, typical frames", show_loaded);
   print_row("minimal SDL loop, default renderer", minimal_loaded);
   print_row("minimal SDL loop, software renderer", minimal_software_loaded);
-  std::printf("\nCPU time of the desktop machine / minimal loop: %.3f (default renderer), "
-              "%.3f (software renderer)\n",
-              show.cpu_s / minimal.cpu_s, show.cpu_s / minimal_software.cpu_s);
-  std::printf("\nThe show program for %d s: %.3f CPU s with the renderer SDL picks, %.3f with "
-              "SDL_RENDER_DRIVER=software (%.2f x)\n",
-              show_program_seconds, program_default, program_software, program_software / program_default);
+  std::printf(
+      "\nCPU time of the desktop machine / minimal loop: %.3f (default renderer), "
+      "%.3f (software renderer)\n",
+      show.cpu_s / minimal.cpu_s, show.cpu_s / minimal_software.cpu_s);
+  std::printf(
+      "\nThe show program for %d s: %.3f CPU s with the renderer SDL picks, %.3f with "
+      "SDL_RENDER_DRIVER=software (%.2f x)\n",
+      show_program_seconds, program_default, program_software, program_software / program_default);
   std::fflush(stdout);
   process_exit(0);
 }

@@ -22,7 +22,9 @@ constexpr int rate = 48000;
 constexpr double vga_refresh_hz = double(vga_refresh_denominator) / vga_refresh_numerator;
 
 double seconds_of(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-double cpu_of(const rusage& usage) { return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime); }
+double cpu_of(const rusage& usage) {
+  return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
 
 double own_cpu() {
   rusage usage;

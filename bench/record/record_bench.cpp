@@ -88,7 +88,8 @@ bool catch_encoding(caught_encoding& caught) {
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   std::string video = caught.folder + "/unused.mp4";
   return run({"chmod", "+x", caught.folder + "/ffmpeg"}, true) == 0 &&
-         run({"env", "PATH=" + caught.folder + ":" + path, INTRO_RECORD, "--video", video}, true) == 1;
+         run({"env", "PATH=" + caught.folder + ":" + path, INTRO_RECORD, "--video", video}, true) ==
+             1;
 }
 
 // The caught arguments, writing to `output` instead.
@@ -110,9 +111,8 @@ void record_video(benchmark::State& state, std::vector<std::string> extra, const
     }
   }
   std::remove(video.c_str());
-  state.counters["x_real_time"] =
-      benchmark::Counter(show_seconds * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] = benchmark::Counter(
+      show_seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The default: H.264 + AAC in MP4 at 640x400.

@@ -14,7 +14,8 @@ void write_bytes(std::FILE* out, const uint8_t* bytes, int size) {
 
 // `size_name` empty: the array's size is left to its contents and stated after it.
 bool write_source(const std::string& path, const std::string& header, const std::string& name,
-                  const std::string& size_name, const uint8_t* bytes, int size, std::string& error) {
+                  const std::string& size_name, const uint8_t* bytes, int size,
+                  std::string& error) {
   std::string temporary = path + ".part-" + std::to_string(getpid());
   std::FILE* out = std::fopen(temporary.c_str(), "w");
   if (!out) {
@@ -26,7 +27,8 @@ bool write_source(const std::string& path, const std::string& header, const std:
                size_name.c_str());
   write_bytes(out, bytes, size);
   std::fprintf(out, "};\n");
-  if (size_name.empty()) std::fprintf(out, "const size_t %s_size = sizeof %s;\n", name.c_str(), name.c_str());
+  if (size_name.empty())
+    std::fprintf(out, "const size_t %s_size = sizeof %s;\n", name.c_str(), name.c_str());
   bool written = std::ferror(out) == 0;
   written = std::fclose(out) == 0 && written;
   if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;

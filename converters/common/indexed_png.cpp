@@ -70,7 +70,8 @@ bool read_indexed_png(const std::string& path, indexed_image& image, std::string
     error = path + " is not a PNG file";
     return false;
   }
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, keep_png_error, ignore_png_warning);
+  r.png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, keep_png_error, ignore_png_warning);
   r.info = png_create_info_struct(r.png);
   if (setjmp(png_jmpbuf(r.png))) {
     error = path + " is damaged: " + state.message;
@@ -89,7 +90,8 @@ bool read_indexed_png(const std::string& path, indexed_image& image, std::string
     error = path + " has " + std::to_string(depth) + "-bit indices, expected 8-bit ones";
     return false;
   }
-  if (png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE) png_set_interlace_handling(r.png);
+  if (png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE)
+    png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
   png_colorp colours = nullptr;
   int count = 0;
@@ -97,7 +99,8 @@ bool read_indexed_png(const std::string& path, indexed_image& image, std::string
   image.width = static_cast<int>(png_get_image_width(r.png, r.info));
   image.height = static_cast<int>(png_get_image_height(r.png, r.info));
   image.palette.clear();
-  for (int e = 0; e < count; ++e) image.palette.insert(image.palette.end(), {colours[e].red, colours[e].green, colours[e].blue});
+  for (int e = 0; e < count; ++e)
+    image.palette.insert(image.palette.end(), {colours[e].red, colours[e].green, colours[e].blue});
   image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
   if (!read_rows(r, image)) {
     error = path + " is damaged: " + state.message;
@@ -113,15 +116,16 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, keep_png_error, ignore_png_warning);
+  w.png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, keep_png_error, ignore_png_warning);
   w.info = png_create_info_struct(w.png);
   if (setjmp(png_jmpbuf(w.png))) {
     error = "cannot write " + path + ": " + state.message;
     return false;
   }
   png_init_io(w.png, w.file);
-  png_set_IHDR(w.png, w.info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(w.png, w.info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> colours(image.palette.size() / 3);
   for (size_t e = 0; e < colours.size(); ++e)
     colours[e] = {image.palette[3 * e], image.palette[3 * e + 1], image.palette[3 * e + 2]};

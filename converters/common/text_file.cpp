@@ -8,7 +8,8 @@
 
 bool write_text_file(const std::string& path, const std::string& contents, std::string& error) {
   output_file file;
-  if (file.open(path) && std::fwrite(contents.data(), 1, contents.size(), file.stream()) == contents.size() &&
+  if (file.open(path) &&
+      std::fwrite(contents.data(), 1, contents.size(), file.stream()) == contents.size() &&
       file.commit())
     return true;
   error = file.problem().empty() ? "cannot write " + path : file.problem();

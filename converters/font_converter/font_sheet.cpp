@@ -13,7 +13,7 @@ constexpr uint8_t ink = 15;
 // Which rows a glyph may use and which it must reach; -1 where nothing is required.
 struct glyph_shape {
   const char* what;
-  int top, bottom;            // ink only within these rows
+  int top, bottom;  // ink only within these rows
   int reach_top, reach_bottom;
   bool blank;
 };
@@ -23,7 +23,8 @@ glyph_shape shape_of(int cell) {
   if (cell < 36) return {"a full-height letter or digit", 0, 15, 0, 15, false};
   switch (alphabet[cell]) {
     case '!': return {"the full-height exclamation mark", 0, 15, 0, 15, false};
-    case '(': case ')': return {"a full-height parenthesis", 0, 15, 0, 15, false};
+    case '(':
+    case ')': return {"a full-height parenthesis", 0, 15, 0, 15, false};
     case '-': return {"the hyphen", 6, 8, -1, -1, false};
     case ',': return {"the comma", 10, 15, -1, -1, false};
     case '.': return {"the full stop", 12, 15, 12, 15, false};
@@ -49,7 +50,8 @@ class sheet_reader {
     for (int cell = 0; cell < alphabet_length; ++cell)
       if (!read_label(cell) || !read_rows(cell) || !check_shape(cell)) return false;
     skip_comments();
-    if (next_ < lines_.size()) return fail(next_, "unexpected line after the last glyph: \"" + lines_[next_] + "\"");
+    if (next_ < lines_.size())
+      return fail(next_, "unexpected line after the last glyph: \"" + lines_[next_] + "\"");
     return true;
   }
 
@@ -67,10 +69,12 @@ class sheet_reader {
     skip_comments();
     std::string expected = std::string("glyph ") + alphabet[cell];
     if (next_ >= lines_.size())
-      return fail(lines_.size() - 1, "the file ends before \"" + expected + "\" (cell " + std::to_string(cell) + ")");
+      return fail(lines_.size() - 1,
+                  "the file ends before \"" + expected + "\" (cell " + std::to_string(cell) + ")");
     if (lines_[next_] != expected)
       return fail(next_, "expected \"" + expected + "\" (cell " + std::to_string(cell) +
-                             "; the glyphs follow the alphabet in order), found \"" + lines_[next_] + "\"");
+                             "; the glyphs follow the alphabet in order), found \"" +
+                             lines_[next_] + "\"");
     label_line_ = next_++;
     return true;
   }
@@ -82,13 +86,14 @@ class sheet_reader {
                     label(cell) + " has " + std::to_string(row) + " rows, expected 16");
       const std::string& line = lines_[next_];
       if (line.size() != 16)
-        return fail(next_, label(cell) + ", row " + std::to_string(row) + ": " + std::to_string(line.size()) +
-                               " columns, expected 16");
+        return fail(next_, label(cell) + ", row " + std::to_string(row) + ": " +
+                               std::to_string(line.size()) + " columns, expected 16");
       for (int column = 0; column < 16; ++column) {
         char c = line[column];
         if (c != '#' && c != '.')
-          return fail(next_, label(cell) + ", row " + std::to_string(row) + ", column " + std::to_string(column) +
-                                 ": '" + c + "' is neither ink '#' nor blank '.'");
+          return fail(next_, label(cell) + ", row " + std::to_string(row) + ", column " +
+                                 std::to_string(column) + ": '" + c +
+                                 "' is neither ink '#' nor blank '.'");
         if (c == '#') block_[cell * font_cell_size + row * font_row_stride + column] = ink;
       }
     }
@@ -106,10 +111,12 @@ class sheet_reader {
       for (int column = 0; column < 16; ++column) {
         if (!inked(cell, row, column)) continue;
         size_t line = label_line_ + 1 + row;
-        std::string where = label(cell) + ", row " + std::to_string(row) + ", column " + std::to_string(column);
+        std::string where =
+            label(cell) + ", row " + std::to_string(row) + ", column " + std::to_string(column);
         if (shape.blank) return fail(line, where + ": ink, but this cell must stay blank");
         if (column > 13)
-          return fail(line, where + ": ink outside columns 0-13, which keep neighbouring characters apart");
+          return fail(
+              line, where + ": ink outside columns 0-13, which keep neighbouring characters apart");
         if (row < shape.top || row > shape.bottom)
           return fail(line, where + ": ink outside rows " + std::to_string(shape.top) + "-" +
                                 std::to_string(shape.bottom) + " (" + shape.what + ")");
@@ -126,10 +133,11 @@ class sheet_reader {
     if (!reaches)
       return fail(label_line_, label(cell) + " spans rows " + std::to_string(first_row) + "-" +
                                    std::to_string(last_row) + ", but must reach from row " +
-                                   std::to_string(shape.reach_top) + " to row " + std::to_string(shape.reach_bottom) +
-                                   " (" + shape.what + ")");
+                                   std::to_string(shape.reach_top) + " to row " +
+                                   std::to_string(shape.reach_bottom) + " (" + shape.what + ")");
     if (alphabet[cell] == '.' && last_column - first_column != 3)
-      return fail(label_line_, label(cell) + " is " + std::to_string(last_column - first_column + 1) +
+      return fail(label_line_, label(cell) + " is " +
+                                   std::to_string(last_column - first_column + 1) +
                                    " columns wide; the full stop is a 4x4 dot");
     return true;
   }
@@ -143,6 +151,7 @@ class sheet_reader {
 };
 }  // namespace
 
-bool read_font_sheet(const std::string& text, const std::string& name, uint8_t* block, std::string& error) {
+bool read_font_sheet(const std::string& text, const std::string& name, uint8_t* block,
+                     std::string& error) {
   return sheet_reader(text, name, block, error).read_all();
 }

@@ -25,7 +25,9 @@ std::vector<share> shares(int i, int size, int start, int length) {
 // Colours are mixed as light, not as their stored numbers, so that a thin
 // bright line on black keeps its brightness when it is reduced.
 double to_light(uint8_t value) { return std::pow(value / 255.0, 2.2); }
-uint8_t from_light(double light) { return static_cast<uint8_t>(std::lround(std::pow(light, 1 / 2.2) * 255)); }
+uint8_t from_light(double light) {
+  return static_cast<uint8_t>(std::lround(std::pow(light, 1 / 2.2) * 255));
+}
 }  // namespace
 
 std::vector<uint8_t> icon_pixels(const indexed_image& picture, const picture_box& box, int size) {
@@ -37,11 +39,13 @@ std::vector<uint8_t> icon_pixels(const indexed_image& picture, const picture_box
       double light[3] = {0, 0, 0};
       for (const share& row : rows)
         for (const share& column : columns) {
-          uint8_t index = picture.pixels[static_cast<size_t>(row.source) * picture.width + column.source];
+          uint8_t index =
+              picture.pixels[static_cast<size_t>(row.source) * picture.width + column.source];
           for (int c = 0; c < 3; ++c)
             light[c] += row.weight * column.weight * to_light(picture.palette[3 * index + c]);
         }
-      for (int c = 0; c < 3; ++c) rgb[(static_cast<size_t>(y) * size + x) * 3 + c] = from_light(light[c]);
+      for (int c = 0; c < 3; ++c)
+        rgb[(static_cast<size_t>(y) * size + x) * 3 + c] = from_light(light[c]);
     }
   }
   return rgb;

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "converters/common/indexed_png.h"
+#include "converters/icon_maker/icon_image.h"
 #include "tools/common/output_file.h"
 #include "tools/common/png_writer.h"
 #include "tools/common/whole_number.h"
-#include "converters/icon_maker/icon_image.h"
-#include "converters/common/indexed_png.h"
 
 namespace {
 int fail(const std::string& message) {
@@ -15,7 +15,8 @@ int fail(const std::string& message) {
   return 1;
 }
 
-bool save_icon(const std::string& path, int size, const std::vector<uint8_t>& rgb, std::string& error) {
+bool save_icon(const std::string& path, int size, const std::vector<uint8_t>& rgb,
+               std::string& error) {
   output_file file;
   png_picture picture{size, size, nullptr, rgb.data(), false};
   if (file.open(path) && write_png(file.stream(), picture) && file.commit()) return true;
@@ -38,13 +39,15 @@ int main(int argc, char** argv) {
   if (!read_indexed_png(argv[1], picture, error)) return fail(error);
   picture_box box;
   if (!parse_int(argv[2], box.x) || !parse_int(argv[3], box.y) || !parse_int(argv[4], box.width) ||
-      box.width < 6 || box.x + box.width > picture.width || box.y + box_height(box) > picture.height)
+      box.width < 6 || box.x + box.width > picture.width ||
+      box.y + box_height(box) > picture.height)
     return fail("the box " + std::string(argv[2]) + " " + argv[3] + " " + argv[4] +
                 " does not lie within the " + std::to_string(picture.width) + "x" +
                 std::to_string(picture.height) + " picture");
   for (int i = 6; i < argc; ++i) {
     int size = 0;
-    if (!parse_int(argv[i], size) || size < 1) return fail(std::string("not an icon size: ") + argv[i]);
+    if (!parse_int(argv[i], size) || size < 1)
+      return fail(std::string("not an icon size: ") + argv[i]);
     std::string path = std::string(argv[5]) + "/" + argv[i] + ".png";
     if (!save_icon(path, size, icon_pixels(picture, box, size), error)) return fail(error);
   }

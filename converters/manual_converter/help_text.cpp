@@ -11,7 +11,7 @@ constexpr size_t text_column = 18;
 
 // Sections that only the manual page carries; --help stays a screenful.
 const std::set<std::string> manual_only = {"SYNOPSIS", "EXAMPLES", "ENVIRONMENT", "FILES",
-                                           "SEE ALSO", "BUGS", "AUTHORS"};
+                                           "SEE ALSO", "BUGS",     "AUTHORS"};
 
 bool plain(const std::string& text, std::string& out, std::string& error) {
   std::vector<text_span> spans;
@@ -75,19 +75,22 @@ bool write_block(const manual_block& block, std::string& help, std::string& erro
       help += wrapped(text, text_column, text_column);
       break;
     case block_kind::code:
-      for (const std::string& line : block.lines) help += std::string(term_column, ' ') + line + "\n";
+      for (const std::string& line : block.lines)
+        help += std::string(term_column, ' ') + line + "\n";
       break;
   }
   return true;
 }
 
-bool write_section(const manual_section& section, bool titled, std::string& help, std::string& error) {
+bool write_section(const manual_section& section, bool titled, std::string& help,
+                   std::string& error) {
   help += "\n";
   if (titled) help += heading(section.title);
   for (size_t i = 0; i < section.blocks.size(); ++i) {
     const manual_block& block = section.blocks[i];
     // Paragraphs stand apart; a list of items reads best packed together.
-    bool packed = i > 0 && block.kind == block_kind::item && section.blocks[i - 1].kind == block_kind::item;
+    bool packed =
+        i > 0 && block.kind == block_kind::item && section.blocks[i - 1].kind == block_kind::item;
     if (i > 0 && !packed) help += "\n";
     if (!write_block(block, help, error)) return false;
   }

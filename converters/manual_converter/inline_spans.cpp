@@ -6,7 +6,8 @@ struct marker {
   span_style style;
 };
 // Longest first, so that ** is not read as two *.
-const marker markers[] = {{"**", span_style::bold}, {"`", span_style::code}, {"*", span_style::italic}};
+const marker markers[] = {
+    {"**", span_style::bold}, {"`", span_style::code}, {"*", span_style::italic}};
 
 const marker* marker_at(const std::string& text, size_t at) {
   for (const marker& m : markers)

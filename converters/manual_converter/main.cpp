@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "converters/common/text_file.h"
 #include "converters/manual_converter/help_text.h"
 #include "converters/manual_converter/manual_source.h"
 #include "converters/manual_converter/roff_page.h"
-#include "converters/common/text_file.h"
 
 namespace {
 int fail(const std::string& message) {
@@ -34,7 +34,8 @@ std::string c_string_lines(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 6) return fail("usage: manual-converter SOURCE PACKAGE PAGE [HELP SYMBOL]");
+  if (argc != 4 && argc != 6)
+    return fail("usage: manual-converter SOURCE PACKAGE PAGE [HELP SYMBOL]");
   std::string source, error;
   if (!read_text_file(argv[1], source, error)) return fail(error);
   manual_source manual;
@@ -45,9 +46,10 @@ int main(int argc, char** argv) {
   if (argc == 6) {
     std::string help;
     if (!help_text(manual, help, error)) return fail(std::string(argv[1]) + ": " + error);
-    std::string header = "// Generated at build time from the manual's source; edit that instead.\n"
-                         "#pragma once\n\ninline constexpr char " +
-                         std::string(argv[5]) + "[] =\n" + c_string_lines(help) + "    ;\n";
+    std::string header =
+        "// Generated at build time from the manual's source; edit that instead.\n"
+        "#pragma once\n\ninline constexpr char " +
+        std::string(argv[5]) + "[] =\n" + c_string_lines(help) + "    ;\n";
     if (!write_text_file(argv[4], header, error)) return fail(error);
   }
   if (!write_text_file(argv[3], page, error)) return fail(error);

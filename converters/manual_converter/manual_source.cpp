@@ -47,10 +47,11 @@ struct parser {
   }
 
   // A paragraph, or an item when its second line is indented. Items may follow
-// one another without a blank line between them.
+  // one another without a blank line between them.
   bool text_block(manual_section& section) {
     manual_block block;
-    if (starts_with(lines[at], indent)) return fail("indented text belongs under an item's first line");
+    if (starts_with(lines[at], indent))
+      return fail("indented text belongs under an item's first line");
     if (at + 1 < lines.size() && starts_with(lines[at + 1], indent)) {
       block.kind = block_kind::item;
       block.term = lines[at++];

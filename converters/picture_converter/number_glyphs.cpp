@@ -17,7 +17,8 @@ bool read_colour(const std::string& line, std::map<char, uint8_t>& symbols, std:
   }
   char symbol = line[7];
   std::string number = line.substr(9);
-  if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) {
+  if (number.empty() || number.size() > 3 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
     message = "colour '" + std::string(1, symbol) + "': \"" + number + "\" is no index";
     return false;
   }
@@ -37,14 +38,15 @@ bool read_colour(const std::string& line, std::map<char, uint8_t>& symbols, std:
   return true;
 }
 
-bool read_glyph(const std::vector<std::string>& lines, size_t& next, const std::map<char, uint8_t>& symbols,
-                number_glyph& glyph, std::string& message) {
+bool read_glyph(const std::vector<std::string>& lines, size_t& next,
+                const std::map<char, uint8_t>& symbols, number_glyph& glyph, std::string& message) {
   char c = lines[next][6];
   std::string what = "glyph '" + std::string(1, c) + "'";
   ++next;
   for (int row = 0; row < number_rows; ++row, ++next) {
     if (next >= lines.size() || lines[next].empty() || lines[next].rfind("glyph ", 0) == 0) {
-      message = what + " has " + std::to_string(row) + " rows, expected " + std::to_string(number_rows);
+      message =
+          what + " has " + std::to_string(row) + " rows, expected " + std::to_string(number_rows);
       return false;
     }
     const std::string& line = lines[next];
@@ -57,8 +59,8 @@ bool read_glyph(const std::vector<std::string>& lines, size_t& next, const std::
     for (size_t column = 0; column < line.size(); ++column) {
       auto symbol = symbols.find(line[column]);
       if (symbol == symbols.end()) {
-        message = what + ", row " + std::to_string(row) + ", column " + std::to_string(column) + ": '" +
-                  line[column] + "' is not a colour named by a \"colour\" line";
+        message = what + ", row " + std::to_string(row) + ", column " + std::to_string(column) +
+                  ": '" + line[column] + "' is not a colour named by a \"colour\" line";
         return false;
       }
       glyph.pixels.push_back(symbol->second);
@@ -104,7 +106,8 @@ bool read_number_glyphs(const std::string& text, const std::string& name, number
       }
     } else {
       ok = false;
-      message = "expected a comment, a \"colour\" line or a \"glyph C\" block, found \"" + line + "\"";
+      message =
+          "expected a comment, a \"colour\" line or a \"glyph C\" block, found \"" + line + "\"";
     }
     if (!ok) {
       error = name + ":" + std::to_string(fault_line + 1) + ": " + message;
@@ -121,7 +124,8 @@ bool read_number_glyphs(const std::string& text, const std::string& name, number
   return true;
 }
 
-bool draw_number(indexed_image& image, const number_glyphs& glyphs, const std::string& number, std::string& error) {
+bool draw_number(indexed_image& image, const number_glyphs& glyphs, const std::string& number,
+                 std::string& error) {
   if (!is_dial_in_number(number)) {
     error = "the dial-in number \"" + number + "\" is not of the form (555) 010-4477";
     return false;
@@ -132,7 +136,8 @@ bool draw_number(indexed_image& image, const number_glyphs& glyphs, const std::s
   int board = board_width(image);
   if (width > board) {
     error = "the dial-in number \"" + number + "\" is " + std::to_string(width) +
-            " pixels wide in its glyphs, wider than the BBS block above it (" + std::to_string(board) + ")";
+            " pixels wide in its glyphs, wider than the BBS block above it (" +
+            std::to_string(board) + ")";
     return false;
   }
   int x = (title_width - width) / 2;
@@ -140,7 +145,8 @@ bool draw_number(indexed_image& image, const number_glyphs& glyphs, const std::s
     const number_glyph& glyph = glyphs.at(c);
     for (int row = 0; row < number_rows; ++row)
       for (int column = 0; column < glyph.width; ++column)
-        image.pixels[(number_top + row) * title_width + x + column] = glyph.pixels[row * glyph.width + column];
+        image.pixels[(number_top + row) * title_width + x + column] =
+            glyph.pixels[row * glyph.width + column];
     x += glyph.width;
   }
   return true;

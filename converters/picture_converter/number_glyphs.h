@@ -20,7 +20,8 @@ bool read_number_glyphs(const std::string& text, const std::string& name, number
 
 // Draws the number into the title, side by side and centred in its rows; it
 // may be no wider than the BBS block above it.
-bool draw_number(indexed_image& image, const number_glyphs& glyphs, const std::string& number, std::string& error);
+bool draw_number(indexed_image& image, const number_glyphs& glyphs, const std::string& number,
+                 std::string& error);
 
 // Whether the text has the form "(555) 010-4477".
 bool is_dial_in_number(const std::string& number);

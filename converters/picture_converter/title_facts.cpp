@@ -5,7 +5,11 @@
 #include "platform/vga.h"
 
 namespace {
-enum class rows_hold { background, lettering, frame };  // frame: art or background, as the artist likes
+enum class rows_hold {
+  background,
+  lettering,
+  frame
+};  // frame: art or background, as the artist likes
 
 struct row_range {
   int first, last;
@@ -17,7 +21,8 @@ const row_range layout[] = {
     {0, 6, rows_hold::background, "the margin above the board's name"},
     {7, 76, rows_hold::lettering, "the board's name"},
     {77, 87, rows_hold::frame, "the band's upper frame"},
-    {88, 103, rows_hold::background, "the message band, which the show clears and writes its lines into"},
+    {88, 103, rows_hold::background,
+     "the message band, which the show clears and writes its lines into"},
     {104, 116, rows_hold::frame, "the band's lower frame"},
     {board_top, board_bottom, rows_hold::lettering, "the letters BBS"},
     {board_bottom + 1, number_top - 1, rows_hold::background, "the gap above the dial-in number"},
@@ -29,7 +34,8 @@ const row_range layout[] = {
 };
 
 std::string entry_text(const indexed_image& image, int e) {
-  return "(" + std::to_string(image.palette[3 * e]) + ", " + std::to_string(image.palette[3 * e + 1]) + ", " +
+  return "(" + std::to_string(image.palette[3 * e]) + ", " +
+         std::to_string(image.palette[3 * e + 1]) + ", " +
          std::to_string(image.palette[3 * e + 2]) + ")";
 }
 
@@ -38,16 +44,19 @@ std::string range_text(const row_range& range) {
 }
 
 bool allowed(uint8_t index) {
-  return std::find(std::begin(title_indices), std::end(title_indices), index) != std::end(title_indices);
+  return std::find(std::begin(title_indices), std::end(title_indices), index) !=
+         std::end(title_indices);
 }
 
 std::string pixel_text(int x, int y, uint8_t index) {
-  return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is index " + std::to_string(index);
+  return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is index " +
+         std::to_string(index);
 }
 
 bool check_index(const std::string& name, int x, int y, uint8_t index, std::string& error) {
   if (index <= 3) {
-    error = name + ": " + pixel_text(x, y, index) + ", but indices 0-3 are the message lines' colours";
+    error =
+        name + ": " + pixel_text(x, y, index) + ", but indices 0-3 are the message lines' colours";
     return false;
   }
   if (index >= 15 && index <= 22) {
@@ -62,7 +71,8 @@ bool check_index(const std::string& name, int x, int y, uint8_t index, std::stri
   return true;
 }
 
-bool check_rows(const indexed_image& image, const row_range& range, const std::string& name, std::string& error) {
+bool check_rows(const indexed_image& image, const row_range& range, const std::string& name,
+                std::string& error) {
   bool any_lettering = false;
   for (int y = range.first; y <= range.last; ++y) {
     for (int x = 0; x < image.width; ++x) {
@@ -91,7 +101,8 @@ int six_bit_level(uint8_t component) {
 
 bool check_title_palette(const indexed_image& image, const std::string& name, std::string& error) {
   if (image.width != title_width || image.height != title_height) {
-    error = name + " is " + std::to_string(image.width) + "x" + std::to_string(image.height) + ", expected 320x200";
+    error = name + " is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+            ", expected 320x200";
     return false;
   }
   if (image.palette.size() != 768) {
@@ -106,19 +117,23 @@ bool check_title_palette(const indexed_image& image, const std::string& name, st
       if (six_bit_level(component) < 0) {
         int near = (component * 63 + 127) / 255;
         error = name + ": palette entry " + std::to_string(e) + " has " + component_names[c] + " " +
-                std::to_string(component) + ", which is no 6-bit level (a level v in 0-63 is stored as v*255/63 "
-                "rounded; the nearest is " + std::to_string(vga_eight_bit_level(static_cast<uint8_t>(near))) + ")";
+                std::to_string(component) +
+                ", which is no 6-bit level (a level v in 0-63 is stored as v*255/63 "
+                "rounded; the nearest is " +
+                std::to_string(vga_eight_bit_level(static_cast<uint8_t>(near))) + ")";
         return false;
       }
     }
-    bool black = image.palette[3 * e] == 0 && image.palette[3 * e + 1] == 0 && image.palette[3 * e + 2] == 0;
+    bool black =
+        image.palette[3 * e] == 0 && image.palette[3 * e + 1] == 0 && image.palette[3 * e + 2] == 0;
     if (e <= 32 && !black) {
       error = name + ": palette entry " + std::to_string(e) + " is " + entry_text(image, e) +
               ", but entries 0-32 must be black";
       return false;
     }
     if (e > 32 && black) {
-      error = name + ": palette entry " + std::to_string(e) + " is black, but entries 33-255 must hold colours";
+      error = name + ": palette entry " + std::to_string(e) +
+              " is black, but entries 33-255 must hold colours";
       return false;
     }
   }
@@ -145,7 +160,8 @@ int board_width(const indexed_image& image) {
   return right < 0 ? 0 : right - left + 1;
 }
 
-bool check_all_indices_used(const indexed_image& image, const std::string& name, std::string& error) {
+bool check_all_indices_used(const indexed_image& image, const std::string& name,
+                            std::string& error) {
   for (uint8_t index : title_indices) {
     if (std::find(image.pixels.begin(), image.pixels.end(), index) == image.pixels.end()) {
       error = name + ": index " + std::to_string(index) +

@@ -31,7 +31,8 @@ bool check_title_pixels(const indexed_image& image, const std::string& name, std
 int board_width(const indexed_image& image);
 
 // After the number is drawn: each of the six indices appears.
-bool check_all_indices_used(const indexed_image& image, const std::string& name, std::string& error);
+bool check_all_indices_used(const indexed_image& image, const std::string& name,
+                            std::string& error);
 
 // The 6-bit level that an 8-bit component stands for, or -1 if it stands for none.
 int six_bit_level(uint8_t component);

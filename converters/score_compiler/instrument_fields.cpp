@@ -30,9 +30,11 @@ const switch_field operator_switches[] = {
 
 // Fields without a sensible default: a forgotten attack would leave the
 // instrument silent without a word.
-const char* const required_operator_fields[] = {"mult", "level", "attack", "decay", "sustain", "release"};
+const char* const required_operator_fields[] = {"mult",  "level",   "attack",
+                                                "decay", "sustain", "release"};
 
-bool split_field(const std::string& word, std::string& name, std::string& value, std::string& problem) {
+bool split_field(const std::string& word, std::string& name, std::string& value,
+                 std::string& problem) {
   size_t equals = word.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 == word.size()) {
     problem = "'" + word + "' is not a field (write name=value)";
@@ -66,7 +68,9 @@ bool set_operator_field(const std::string& name, const std::string& value, opera
 
 // The module stores key-scale levels 1 and 3 exchanged for every level the
 // player writes through its own coding, so the score names the chip's value.
-int stored_key_scale(int chip_value) { return chip_value == 1 ? 3 : chip_value == 3 ? 1 : chip_value; }
+int stored_key_scale(int chip_value) {
+  return chip_value == 1 ? 3 : chip_value == 3 ? 1 : chip_value;
+}
 
 uint8_t character_byte(const operator_fields& op) {
   return static_cast<uint8_t>((op.tremolo << 7) | (op.vibrato << 6) | (op.hold << 5) |
@@ -134,8 +138,10 @@ std::array<uint8_t, hsc_instrument_size> instrument_record(const instrument_fiel
   record[hsc_record_modulator_level] = level_byte(mod, instrument.additive);
   record[hsc_record_carrier_attack_decay] = static_cast<uint8_t>((car.attack << 4) | car.decay);
   record[hsc_record_modulator_attack_decay] = static_cast<uint8_t>((mod.attack << 4) | mod.decay);
-  record[hsc_record_carrier_sustain_release] = static_cast<uint8_t>((car.sustain << 4) | car.release);
-  record[hsc_record_modulator_sustain_release] = static_cast<uint8_t>((mod.sustain << 4) | mod.release);
+  record[hsc_record_carrier_sustain_release] =
+      static_cast<uint8_t>((car.sustain << 4) | car.release);
+  record[hsc_record_modulator_sustain_release] =
+      static_cast<uint8_t>((mod.sustain << 4) | mod.release);
   record[hsc_record_feedback_connection] =
       static_cast<uint8_t>((instrument.feedback << 1) | (instrument.additive ? 1 : 0));
   record[hsc_record_carrier_wave] = static_cast<uint8_t>(car.wave);

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/timer_tick.h"
 #include "converters/score_compiler/module_bytes.h"
 #include "converters/score_compiler/output_files.h"
 #include "converters/score_compiler/pass_walk.h"
 #include "converters/score_compiler/score_parser.h"
 #include "converters/score_compiler/song_facts.h"
+#include "platform/timer_tick.h"
 
 namespace {
 constexpr long largest_score = 4 * 1024 * 1024;
@@ -23,19 +23,23 @@ struct options {
 };
 
 void print_usage() {
-  std::fprintf(stderr,
-               "usage: score-compiler SCORE --cpp OUT.cpp --hsc OUT.hsc [--report]\n"
-               "  Compiles a song score into an HSC module, as C++ source and as a raw file.\n"
-               "  --report  also prints where each order position starts and how long a pass lasts\n");
+  std::fprintf(
+      stderr,
+      "usage: score-compiler SCORE --cpp OUT.cpp --hsc OUT.hsc [--report]\n"
+      "  Compiles a song score into an HSC module, as C++ source and as a raw file.\n"
+      "  --report  also prints where each order position starts and how long a pass lasts\n");
 }
 
 bool parse_options(int argc, char** argv, options& result) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") return false;
-    if (arg == "--report") result.report = true;
-    else if ((arg == "--cpp" || arg == "--hsc") && i + 1 < argc) (arg == "--cpp" ? result.cpp_path : result.hsc_path) = argv[++i];
-    else if (!arg.empty() && arg[0] != '-' && result.score_path.empty()) result.score_path = arg;
+    if (arg == "--report")
+      result.report = true;
+    else if ((arg == "--cpp" || arg == "--hsc") && i + 1 < argc)
+      (arg == "--cpp" ? result.cpp_path : result.hsc_path) = argv[++i];
+    else if (!arg.empty() && arg[0] != '-' && result.score_path.empty())
+      result.score_path = arg;
     else {
       std::fprintf(stderr, "score-compiler: unexpected argument '%s'\n", arg.c_str());
       return false;
@@ -47,14 +51,16 @@ bool parse_options(int argc, char** argv, options& result) {
 bool read_score(const std::string& path, std::string& text) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    std::fprintf(stderr, "score-compiler: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "score-compiler: cannot read %s: %s\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   std::ostringstream contents;
   contents << file.rdbuf();
   text = contents.str();
   if (static_cast<long>(text.size()) > largest_score) {
-    std::fprintf(stderr, "score-compiler: %s is larger than any score (%ld bytes at most)\n", path.c_str(), largest_score);
+    std::fprintf(stderr, "score-compiler: %s is larger than any score (%ld bytes at most)\n",
+                 path.c_str(), largest_score);
     return false;
   }
   return true;
@@ -62,9 +68,10 @@ bool read_score(const std::string& path, std::string& text) {
 
 void print_report(const pass_summary& pass) {
   for (const position_visit& visit : pass.visits)
-    std::printf("position %2d  pattern %2d  %2d rows  from tick %4d (%6.1f s)\n", visit.position, visit.pattern, visit.rows,
-                visit.first_tick, visit.first_tick / timer_tick_hz);
-  std::printf("one pass: %d rows, %d ticks, %.1f s\n", pass.rows, pass.ticks, pass.ticks / timer_tick_hz);
+    std::printf("position %2d  pattern %2d  %2d rows  from tick %4d (%6.1f s)\n", visit.position,
+                visit.pattern, visit.rows, visit.first_tick, visit.first_tick / timer_tick_hz);
+  std::printf("one pass: %d rows, %d ticks, %.1f s\n", pass.rows, pass.ticks,
+              pass.ticks / timer_tick_hz);
 }
 }  // namespace
 

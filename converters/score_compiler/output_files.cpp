@@ -9,12 +9,15 @@
 #include "converters/common/array_source.h"
 
 namespace {
-std::string temporary_name(const std::string& path) { return path + ".part-" + std::to_string(getpid()); }
+std::string temporary_name(const std::string& path) {
+  return path + ".part-" + std::to_string(getpid());
+}
 
 bool write_whole(const std::string& path, const void* bytes, size_t size) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    std::fprintf(stderr, "score-compiler: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "score-compiler: cannot write %s: %s\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   bool written = std::fwrite(bytes, 1, size, file) == size;
@@ -39,7 +42,8 @@ bool write_module_files(const std::vector<uint8_t>& module, const std::string& c
     return false;
   }
   if (std::rename(hsc_temporary.c_str(), hsc_path.c_str()) != 0) {
-    std::fprintf(stderr, "score-compiler: cannot write %s: %s\n", hsc_path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "score-compiler: cannot write %s: %s\n", hsc_path.c_str(),
+                 std::strerror(errno));
     std::remove(hsc_temporary.c_str());
     std::remove(cpp_path.c_str());
     return false;

@@ -12,7 +12,7 @@ constexpr int row_limit = 20000;
 
 struct channel_state {
   int instrument = 0;
-  int frequency = 0;  // the player's frequency word; 0 before the first note
+  int frequency = 0;   // the player's frequency word; 0 before the first note
   bool keyed = false;  // whether the chip's channel is keyed on
   int note_line = 0;   // the score line of the note that keyed it
   // What the chip hears of the channel besides its note: the level bytes, and
@@ -43,7 +43,9 @@ int fine_tune_of(const score& song, int instrument) {
   return hsc_record_fine_tune_step(song.instruments[instrument].bytes.data());
 }
 
-bool additive(const score& song, int instrument) { return hsc_record_additive(song.instruments[instrument].bytes.data()); }
+bool additive(const score& song, int instrument) {
+  return hsc_record_additive(song.instruments[instrument].bytes.data());
+}
 
 // Bit 5 of an operator's first register holds the note at its sustain level
 // until it is keyed off; without it the note dies away by itself.
@@ -68,7 +70,8 @@ void load_instrument(const score& song, channel_state& state, int instrument, in
 
 // What an event does to the channel's instrument and levels, as the player
 // does it: a change to the instrument already held changes nothing.
-void set_instrument_and_levels(const score& song, channel_state& state, const score_event& event, int line) {
+void set_instrument_and_levels(const score& song, channel_state& state, const score_event& event,
+                               int line) {
   if (event.note == hsc_instrument_note) {
     int instrument = hsc_changed_instrument(event.effect);
     if (instrument != state.instrument) load_instrument(song, state, instrument, line);
@@ -98,8 +101,10 @@ void slide(walker& w, int channel, int amount, int line) {
   if (state.frequency == 0) return;
   int low = (state.frequency & 0xFF) + amount;
   if (low < 0 || low > 0xFF) {
-    w.complain(line, "channel " + std::to_string(channel) + ": the slide wraps the pitch (the F-number's low byte would go from " +
-                         std::to_string(state.frequency & 0xFF) + " to " + std::to_string(low) + ")");
+    w.complain(line, "channel " + std::to_string(channel) +
+                         ": the slide wraps the pitch (the F-number's low byte would go from " +
+                         std::to_string(state.frequency & 0xFF) + " to " + std::to_string(low) +
+                         ")");
     return;
   }
   state.frequency = (state.frequency & ~0xFF) | low;
@@ -111,7 +116,8 @@ void play_note(walker& w, int channel, int note, int line) {
   channel_state& state = w.channels[channel];
   if (blank(w.song, state.instrument))
     w.complain(line, "channel " + std::to_string(channel) + " plays a note with instrument " +
-                         std::to_string(state.instrument) + ", which is blank: change its instrument first");
+                         std::to_string(state.instrument) +
+                         ", which is blank: change its instrument first");
   state.frequency = hsc_note_frequency(static_cast<uint8_t>(note));
   state.keyed = true;
   state.note_line = line;
@@ -126,7 +132,8 @@ bool play_event(walker& w, int channel, const score_event& event, int line) {
     if (instrument != state.instrument) {
       // The change keys the chip off; a fine tune rewrites the frequency in
       // the same tick, which strikes a held note again.
-      state.keyed = fine_tune_of(w.song, instrument) != 0 && (state.frequency & hsc_key_on_bit) != 0;
+      state.keyed =
+          fine_tune_of(w.song, instrument) != 0 && (state.frequency & hsc_key_on_bit) != 0;
     }
     set_instrument_and_levels(w.song, state, event, line);
     check_written_pitch(w, channel, line);
@@ -182,18 +189,20 @@ void check_released_at_loop(walker& w) {
   for (int channel = 0; channel < channel_count; ++channel) {
     const channel_state& state = w.channels[channel];
     if (!state.keyed || !sustains(w.song, state.instrument)) continue;
-    w.complain(state.note_line, "channel " + std::to_string(channel) +
-                                    " is still sounding when the pass loops: this note, on instrument " +
-                                    std::to_string(state.instrument) +
-                                    " which holds its notes, is never released (end it with === by the last row)");
+    w.complain(state.note_line,
+               "channel " + std::to_string(channel) +
+                   " is still sounding when the pass loops: this note, on instrument " +
+                   std::to_string(state.instrument) +
+                   " which holds its notes, is never released (end it with === by the last row)");
   }
 }
 
 void complain_at_loop(walker& w, int channel, const std::string& field, const std::string& looped,
                       const std::string& started, int line) {
-  w.complain(line, "channel " + std::to_string(channel) + ": " + field + " is " + looped +
-                       " when the second pass begins but " + started +
-                       " when the song begins: the pass leaves it so here; set it again before the loop");
+  w.complain(line,
+             "channel " + std::to_string(channel) + ": " + field + " is " + looped +
+                 " when the second pass begins but " + started +
+                 " when the song begins: the pass leaves it so here; set it again before the loop");
 }
 
 // Nothing is reset when play comes back to position 0 either, so the second
@@ -204,19 +213,20 @@ void check_state_at_loop(walker& w) {
   int pattern = w.song.order[0].value;
   for (int channel = 0; channel < channel_count; ++channel) {
     channel_state looped = w.channels[channel];
-    set_instrument_and_levels(w.song, looped, w.song.patterns[pattern].rows[0][channel], row_line(w.song, pattern, 0));
+    set_instrument_and_levels(w.song, looped, w.song.patterns[pattern].rows[0][channel],
+                              row_line(w.song, pattern, 0));
     const channel_state& started = w.heard_at_start[channel];
     if (looped.instrument != started.instrument) {
-      complain_at_loop(w, channel, "the instrument", std::to_string(looped.instrument), std::to_string(started.instrument),
-                       looped.instrument_line);
+      complain_at_loop(w, channel, "the instrument", std::to_string(looped.instrument),
+                       std::to_string(started.instrument), looped.instrument_line);
       continue;
     }
     if (looped.carrier_level != started.carrier_level)
-      complain_at_loop(w, channel, "the carrier's level", hex_byte(looped.carrier_level), hex_byte(started.carrier_level),
-                       looped.carrier_line);
+      complain_at_loop(w, channel, "the carrier's level", hex_byte(looped.carrier_level),
+                       hex_byte(started.carrier_level), looped.carrier_line);
     if (looped.modulator_level != started.modulator_level)
-      complain_at_loop(w, channel, "the modulator's level", hex_byte(looped.modulator_level), hex_byte(started.modulator_level),
-                       looped.modulator_line);
+      complain_at_loop(w, channel, "the modulator's level", hex_byte(looped.modulator_level),
+                       hex_byte(started.modulator_level), looped.modulator_line);
   }
 }
 
@@ -224,15 +234,19 @@ bool visit_position(walker& w, int position) {
   uint8_t pattern = w.song.order[position].value;
   bool jump = hsc_order_jump(pattern);
   if (jump || !w.song.patterns[pattern].defined) {
-    w.complain(w.song.order[position].line, "order position " + std::to_string(position) + " is played but holds " +
-                                                (jump ? std::string("no pattern") : "pattern " + std::to_string(pattern) + ", which the score does not define"));
+    w.complain(
+        w.song.order[position].line,
+        "order position " + std::to_string(position) + " is played but holds " +
+            (jump ? std::string("no pattern")
+                  : "pattern " + std::to_string(pattern) + ", which the score does not define"));
     return false;
   }
   position_visit visit{position, pattern, w.pass.ticks, 0};
   for (int row = 0; row < pattern_rows; ++row) {
     ++visit.rows;
     bool breaks = play_row(w, pattern, row);
-    if (w.pass.rows == 1) std::copy(std::begin(w.channels), std::end(w.channels), std::begin(w.heard_at_start));
+    if (w.pass.rows == 1)
+      std::copy(std::begin(w.channels), std::end(w.channels), std::begin(w.heard_at_start));
     if (breaks) break;
   }
   w.pass.visits.push_back(visit);
@@ -244,12 +258,14 @@ bool walk_pass(const score& song, pass_summary& pass, diagnostics& problems) {
   pass = {};
   if (song.order.size() != order_length) return false;
   walker w{song, problems, pass, {}, {}};
-  for (int channel = 0; channel < channel_count; ++channel) load_instrument(song, w.channels[channel], channel, 0);
+  for (int channel = 0; channel < channel_count; ++channel)
+    load_instrument(song, w.channels[channel], channel, 0);
   int position = 0;
   do {
     if (!visit_position(w, position)) return false;
     if (pass.rows > row_limit) {
-      w.complain(song.order_line, "play does not come back to order position 0 within " + std::to_string(row_limit) + " rows");
+      w.complain(song.order_line, "play does not come back to order position 0 within " +
+                                      std::to_string(row_limit) + " rows");
       return false;
     }
     position = next_position(song, position);

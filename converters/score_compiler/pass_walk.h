@@ -20,7 +20,8 @@ struct pass_summary {
   int ticks = 0;
   int speed_at_loop = 0;
   int line_of_last_row = 0;
-  bool played_through = false;  // play came back to position 0: the figures above are the whole pass
+  bool played_through =
+      false;  // play came back to position 0: the figures above are the whole pass
   std::vector<position_visit> visits;
 };
 

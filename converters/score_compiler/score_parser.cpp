@@ -47,7 +47,8 @@ void finish_instrument(parser& p) {
 void start_instrument(parser& p, const std::vector<std::string>& words) {
   int number = 0;
   if (words.size() < 3 || !parse_number(words[1], 0, instrument_count - 1, number)) {
-    p.complain("write 'instrument N name [feedback=F] [connection=fm|add] [fine=T]' with N 0 to 127");
+    p.complain(
+        "write 'instrument N name [feedback=F] [connection=fm|add] [fine=T]' with N 0 to 127");
     return;
   }
   if (p.result.instruments[number].defined) {
@@ -107,14 +108,16 @@ void start_order(parser& p, const std::vector<std::string>& words) {
 
 void start_pattern(parser& p, const std::vector<std::string>& words) {
   int number = 0;
-  if (words.size() < 2 || words.size() > 3 || !parse_number(words[1], 0, pattern_limit - 1, number)) {
+  if (words.size() < 2 || words.size() > 3 ||
+      !parse_number(words[1], 0, pattern_limit - 1, number)) {
     p.complain("write 'pattern N [name]' with N 0 to 127");
     p.current = section::none;
     return;
   }
   score_pattern& pattern = p.result.patterns[number];
   if (pattern.defined) {
-    p.complain("pattern " + std::to_string(number) + " is already defined at line " + std::to_string(pattern.line));
+    p.complain("pattern " + std::to_string(number) + " is already defined at line " +
+               std::to_string(pattern.line));
     p.current = section::none;
     return;
   }
@@ -125,11 +128,13 @@ void start_pattern(parser& p, const std::vector<std::string>& words) {
   p.current = section::pattern;
 }
 
-bool read_cell(parser& p, const std::string& note_text, const std::string& effect_text, score_event& event) {
+bool read_cell(parser& p, const std::string& note_text, const std::string& effect_text,
+               score_event& event) {
   note_word note;
   uint8_t effect = 0;
   std::string problem;
-  if (!parse_note_word(note_text, note, problem) || !parse_effect_word(effect_text, effect, problem)) {
+  if (!parse_note_word(note_text, note, problem) ||
+      !parse_effect_word(effect_text, effect, problem)) {
     p.complain(problem);
     return false;
   }
@@ -180,7 +185,8 @@ void read_line(parser& p, const std::vector<std::string>& words) {
   if (first == "pattern") return start_pattern(p, words);
   if (p.current == section::order) return read_order_words(p, words, 0);
   if (p.current == section::pattern) return read_row(p, words);
-  p.complain("'" + first + "' starts no known line (instrument, modulator, carrier, order, pattern or a row)");
+  p.complain("'" + first +
+             "' starts no known line (instrument, modulator, carrier, order, pattern or a row)");
 }
 }  // namespace
 

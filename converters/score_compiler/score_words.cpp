@@ -17,7 +17,8 @@ bool parse_hex_byte(const std::string& text, uint8_t& value) {
   int result = 0;
   for (char c : text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    result = result * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+    result = result * 16 +
+             (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
   }
   value = static_cast<uint8_t>(result);
   return true;
@@ -41,7 +42,8 @@ int pitch_class(char letter) {
 // class counted from C.
 bool parse_pitch(const std::string& word, int& note, std::string& problem) {
   int letter = word.size() == 3 ? pitch_class(word[0]) : -1;
-  if (letter < 0 || (word[1] != '-' && word[1] != '#') || !std::isdigit(static_cast<unsigned char>(word[2]))) {
+  if (letter < 0 || (word[1] != '-' && word[1] != '#') ||
+      !std::isdigit(static_cast<unsigned char>(word[2]))) {
     problem = "'" + word + "' is not a note (write ---, ===, Inn or a pitch such as A-4 or C#5)";
     return false;
   }
@@ -136,8 +138,7 @@ bool parse_effect_word(const std::string& word, uint8_t& effect, std::string& pr
                                                       : hsc_effect_carrier_level) +
                                     amount / 4);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

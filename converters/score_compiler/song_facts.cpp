@@ -12,10 +12,12 @@ void check_patterns(const score& song, const std::vector<uint8_t>& module, diagn
     if (p >= song_patterns && first_extra_line == 0) first_extra_line = song.patterns[p].line;
   }
   if (count != song_patterns)
-    problems.add(first_extra_line, "the song must have " + std::to_string(song_patterns) + " patterns (0 to " +
-                                       std::to_string(song_patterns - 1) + "); the score has " + std::to_string(count));
+    problems.add(first_extra_line, "the song must have " + std::to_string(song_patterns) +
+                                       " patterns (0 to " + std::to_string(song_patterns - 1) +
+                                       "); the score has " + std::to_string(count));
   else if (static_cast<int>(module.size()) != song_bytes)
-    problems.add(0, "the module must be " + std::to_string(song_bytes) + " bytes; it is " + std::to_string(module.size()));
+    problems.add(0, "the module must be " + std::to_string(song_bytes) + " bytes; it is " +
+                        std::to_string(module.size()));
 }
 
 void check_order(const score& song, diagnostics& problems) {
@@ -24,11 +26,13 @@ void check_order(const score& song, diagnostics& problems) {
     int line = song.order[position].line;
     std::string where = "order position " + std::to_string(position);
     if (position < song_positions && entry >= song_patterns)
-      problems.add(line, where + " must hold a pattern 0 to " + std::to_string(song_patterns - 1) + ", not " + hex_byte(entry));
+      problems.add(line, where + " must hold a pattern 0 to " + std::to_string(song_patterns - 1) +
+                             ", not " + hex_byte(entry));
     else if (position >= song_positions && position < order_length - 1 && entry != hsc_order_end)
       problems.add(line, where + " must hold the end mark (end), not " + hex_byte(entry));
     else if (position == order_length - 1 && entry != song_last_order_entry)
-      problems.add(line, where + " must hold " + hex_byte(song_last_order_entry) + ", not " + hex_byte(entry));
+      problems.add(line, where + " must hold " + hex_byte(song_last_order_entry) + ", not " +
+                             hex_byte(entry));
   }
 }
 
@@ -43,17 +47,31 @@ void check_instruments(const score& song, diagnostics& problems) {
     bool wanted = i <= song_patterns && i != 2;  // 0, 1 and 3 to 11
     const score_instrument& instrument = song.instruments[i];
     if (wanted && blank(instrument))
-      problems.add(instrument.line, "instrument " + std::to_string(i) + " must be defined (instruments 0, 1 and 3 to 11 are)");
+      problems.add(instrument.line, "instrument " + std::to_string(i) +
+                                        " must be defined (instruments 0, 1 and 3 to 11 are)");
     if (!wanted && !blank(instrument))
-      problems.add(instrument.line, "instrument " + std::to_string(i) + " must stay blank (only 0, 1 and 3 to 11 are defined)");
+      problems.add(instrument.line, "instrument " + std::to_string(i) +
+                                        " must stay blank (only 0, 1 and 3 to 11 are defined)");
   }
 }
 
-enum event_kind { key_off, instrument_change, pattern_break, slide_up, slide_down, modulator_level, volume, speed_2, speed_4, kind_count };
+enum event_kind {
+  key_off,
+  instrument_change,
+  pattern_break,
+  slide_up,
+  slide_down,
+  modulator_level,
+  volume,
+  speed_2,
+  speed_4,
+  kind_count
+};
 
 const char* const kind_names[kind_count] = {
-    "key off (===)", "an instrument change (Inn)", "a pattern break (BRK)", "a slide up (Unn)", "a slide down (Dnn)",
-    "a modulator level (Mnn)", "a volume (Vnn)", "speed 2 (S02)", "speed 4 (S04)"};
+    "key off (===)",      "an instrument change (Inn)", "a pattern break (BRK)", "a slide up (Unn)",
+    "a slide down (Dnn)", "a modulator level (Mnn)",    "a volume (Vnn)",        "speed 2 (S02)",
+    "speed 4 (S04)"};
 
 // The kind of an effect byte the song may use, or -1.
 int effect_kind(uint8_t effect) {
@@ -76,14 +94,17 @@ void check_event(const score_event& event, int line, bool used[kind_count], diag
     used[instrument_change] = true;
     return;
   }
-  if (event.note == hsc_key_off_note) used[key_off] = true;
+  if (event.note == hsc_key_off_note)
+    used[key_off] = true;
   else if (event.note > song_highest_note)
-    problems.add(line, "note " + std::to_string(event.note) + " is above the song's highest note, " +
+    problems.add(line, "note " + std::to_string(event.note) +
+                           " is above the song's highest note, " +
                            std::to_string(song_highest_note) + " (C#7)");
   if (event.effect == 0) return;
   int kind = effect_kind(event.effect);
   if (kind < 0)
-    problems.add(line, "effect " + hex_byte(event.effect) + " is not one the song uses (BRK, Unn, Dnn, Mnn, Vnn, S02, S04)");
+    problems.add(line, "effect " + hex_byte(event.effect) +
+                           " is not one the song uses (BRK, Unn, Dnn, Mnn, Vnn, S02, S04)");
   else
     used[kind] = true;
 }
@@ -93,25 +114,31 @@ void check_events(const score& song, diagnostics& problems) {
   for (const score_pattern& pattern : song.patterns) {
     if (!pattern.defined) continue;
     for (int row = 0; row < pattern_rows; ++row)
-      for (const score_event& event : pattern.rows[row]) check_event(event, pattern.row_lines[row], used, problems);
+      for (const score_event& event : pattern.rows[row])
+        check_event(event, pattern.row_lines[row], used, problems);
   }
   for (int kind = 0; kind < kind_count; ++kind)
-    if (!used[kind]) problems.add(0, std::string("the song must use ") + kind_names[kind] + " at least once; the score never does");
+    if (!used[kind])
+      problems.add(0, std::string("the song must use ") + kind_names[kind] +
+                          " at least once; the score never does");
 }
 
 void check_pass(const score& song, const pass_summary& pass, diagnostics& problems) {
   if (pass.rows != song_pass_rows || pass.ticks != song_pass_ticks)
-    problems.add(song.order_line, "one pass of the song must be " + std::to_string(song_pass_rows) + " rows and " +
-                                      std::to_string(song_pass_ticks) + " ticks; the score plays " + std::to_string(pass.rows) +
+    problems.add(song.order_line, "one pass of the song must be " + std::to_string(song_pass_rows) +
+                                      " rows and " + std::to_string(song_pass_ticks) +
+                                      " ticks; the score plays " + std::to_string(pass.rows) +
                                       " rows and " + std::to_string(pass.ticks) + " ticks");
   if (pass.speed_at_loop != song_loop_speed)
-    problems.add(pass.line_of_last_row, "the song must be back at speed " + std::to_string(song_loop_speed) +
-                                            " when it loops; after its last row the speed is " + std::to_string(pass.speed_at_loop));
+    problems.add(pass.line_of_last_row, "the song must be back at speed " +
+                                            std::to_string(song_loop_speed) +
+                                            " when it loops; after its last row the speed is " +
+                                            std::to_string(pass.speed_at_loop));
 }
 }  // namespace
 
-bool check_song_facts(const score& song, const std::vector<uint8_t>& module, const pass_summary& pass,
-                      diagnostics& problems) {
+bool check_song_facts(const score& song, const std::vector<uint8_t>& module,
+                      const pass_summary& pass, diagnostics& problems) {
   size_t errors_before = problems.messages.size();
   check_patterns(song, module, problems);
   check_order(song, problems);

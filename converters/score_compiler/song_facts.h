@@ -19,5 +19,5 @@ inline constexpr int song_pass_ticks = 3954;
 inline constexpr int song_loop_speed = 2;
 
 // Returns false, with one complaint per broken fact.
-bool check_song_facts(const score& song, const std::vector<uint8_t>& module, const pass_summary& pass,
-                      diagnostics& problems);
+bool check_song_facts(const score& song, const std::vector<uint8_t>& module,
+                      const pass_summary& pass, diagnostics& problems);

@@ -20,7 +20,8 @@ int recording_trace_line(char out[recording_trace_line_capacity], long n, const 
 
 // A canonical header of a 16-bit mono PCM WAV file holding `data_bytes` of samples.
 inline constexpr int recording_wav_header_size = 44;
-void recording_wav_header(uint8_t out[recording_wav_header_size], uint32_t rate, uint32_t data_bytes);
+void recording_wav_header(uint8_t out[recording_wav_header_size], uint32_t rate,
+                          uint32_t data_bytes);
 
 // Samples as the file stores them: 16-bit little-endian.
 void recording_wav_samples(uint8_t* out, const int16_t* samples, long count);

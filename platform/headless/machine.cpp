@@ -45,9 +45,7 @@ uint16_t bios_read_key() {
   return 0x1C0D;  // Enter
 }
 
-void console_write(const char* text) {
-  std::fputs(text, stdout);
-}
+void console_write(const char* text) { std::fputs(text, stdout); }
 
 void process_exit(int status) {
   std::fflush(stdout);

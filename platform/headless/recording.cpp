@@ -18,13 +18,14 @@ int recording_trace_line(char out[recording_trace_line_capacity], long n, const 
                        static_cast<unsigned>(recording_crc32(colours, vga_colour_table_size)));
 }
 
-void recording_wav_header(uint8_t out[recording_wav_header_size], uint32_t rate, uint32_t data_bytes) {
+void recording_wav_header(uint8_t out[recording_wav_header_size], uint32_t rate,
+                          uint32_t data_bytes) {
   std::memcpy(out, "RIFF", 4);
   put_le(out + 4, data_bytes + recording_wav_header_size - 8, 4);
   std::memcpy(out + 8, "WAVEfmt ", 8);
-  put_le(out + 16, 16, 4);        // size of the format block
-  put_le(out + 20, 1, 2);         // PCM
-  put_le(out + 22, 1, 2);         // one channel
+  put_le(out + 16, 16, 4);  // size of the format block
+  put_le(out + 20, 1, 2);   // PCM
+  put_le(out + 22, 1, 2);   // one channel
   put_le(out + 24, rate, 4);
   put_le(out + 28, rate * 2, 4);  // bytes per second
   put_le(out + 32, 2, 2);         // bytes per sample frame

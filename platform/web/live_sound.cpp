@@ -25,7 +25,7 @@ constexpr int64_t longest_lookahead = 2 * headless_sound_rate;  // 2 s
 struct live_sound_state {
   bool started = false;
   bool with_chip = false;
-  int64_t last_catch_up = 0;  // the output's clock then
+  int64_t last_catch_up = 0;   // the output's clock then
   std::vector<int32_t> pairs;  // sample, register << 8 | value
 };
 live_sound_state state;

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_virtual_machine.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/headless_virtual_machine.h"
 #include "platform/web/page_internal.h"
 #include "platform/web/web_internal.h"
 
@@ -33,10 +33,10 @@ void attach_screen() {
   state.screen_attached = true;
   for (int level = 0; level < 64; ++level)
     state.eight_bit_levels[level] = vga_eight_bit_level(static_cast<uint8_t>(level));
-  const web_page_screen screen = {vga_memory,       state.colour_table,  state.eight_bit_levels,
-                                  vga_columns,      vga_rows,            vga_refresh_numerator,
-                                  vga_refresh_denominator, vga_text_columns, vga_text_rows,
-                                  headless_sound_rate};
+  const web_page_screen screen = {
+      vga_memory,    state.colour_table,    state.eight_bit_levels,  vga_columns,
+      vga_rows,      vga_refresh_numerator, vga_refresh_denominator, vga_text_columns,
+      vga_text_rows, headless_sound_rate};
   web_page_attach_screen(&screen);
   if (web_virtual_time())
     web_virtual_run_start();

@@ -68,6 +68,6 @@ void web_virtual_run_start() {
 void web_virtual_run_end(int status) {
   recording_wav_header(state.wav.data(), headless_sound_rate,
                        static_cast<uint32_t>(state.wav.size() - recording_wav_header_size));
-  web_page_virtual_run_done(state.trace.data(), static_cast<int>(state.trace.size()), state.wav.data(),
-                            static_cast<int>(state.wav.size()), status);
+  web_page_virtual_run_done(state.trace.data(), static_cast<int>(state.trace.size()),
+                            state.wav.data(), static_cast<int>(state.wav.size()), status);
 }

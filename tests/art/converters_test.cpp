@@ -6,8 +6,8 @@
 
 #include "assets/picture_block.h"
 #include "assets/settings.h"
-#include "tests/art/art_fixture.h"
 #include "converters/common/indexed_png.h"
+#include "tests/art/art_fixture.h"
 
 using namespace art_test;
 namespace fs = std::filesystem;
@@ -66,14 +66,16 @@ run_result convert_picture(const picture_sources& source, const fs::path& dir) {
   EXPECT_TRUE(write_indexed_png((dir / "title.png").string(), source.title, error)) << error;
   write_file(dir / "number_glyphs.txt", source.glyphs);
   return run(std::string(PICTURE_CONVERTER) + " " + quoted(dir / "title.png") + " " +
-                 quoted(dir / "number_glyphs.txt") + " '" + source.number + "' " + quoted(dir / "out.cpp"),
+                 quoted(dir / "number_glyphs.txt") + " '" + source.number + "' " +
+                 quoted(dir / "out.cpp"),
              dir);
 }
 
 void expect_nothing_written(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name != "out.cpp" && name.find(".part") == std::string::npos) << "left behind: " << name;
+    EXPECT_TRUE(name != "out.cpp" && name.find(".part") == std::string::npos)
+        << "left behind: " << name;
   }
 }
 
@@ -85,13 +87,16 @@ struct picture_refusal {
 
 const picture_refusal picture_refusals[] = {
     {"lettering in the message band", [](picture_sources& s) { put(s.title, 12, 95, 47); },
-     "title.png: pixel (12, 95) is index 47, but rows 88-103 must hold only the background index 32"},
+     "title.png: pixel (12, 95) is index 47, but rows 88-103 must hold only the background index "
+     "32"},
     {"lettering in the number's rows", [](picture_sources& s) { put(s.title, 160, 170, 62); },
      "pixel (160, 170) is index 62, but rows 157-177 must hold only the background index 32"},
-    {"lettering above the name", [](picture_sources& s) { put(s.title, 3, 2, 54); }, "rows 0-6 must hold only"},
+    {"lettering above the name", [](picture_sources& s) { put(s.title, 3, 2, 54); },
+     "rows 0-6 must hold only"},
     {"a ball shade", [](picture_sources& s) { put(s.title, 150, 40, 17); },
      "pixel (150, 40) is index 17, but indices 15-22 are the balls' shades"},
-    {"a message colour", [](picture_sources& s) { put(s.title, 0, 0, 2); }, "indices 0-3 are the message lines'"},
+    {"a message colour", [](picture_sources& s) { put(s.title, 0, 0, 2); },
+     "indices 0-3 are the message lines'"},
     {"an index outside the six", [](picture_sources& s) { *find_pixel(s.title, 47, 7) = 50; },
      "is index 50, but the picture uses only 32 (background) and 47, 54, 62, 102, 134"},
     {"a colour left unused",
@@ -101,28 +106,35 @@ const picture_refusal picture_refusals[] = {
      },
      "index 134 is not used"},
     {"no operators' line",
-     [](picture_sources& s) { std::fill(s.title.pixels.begin() + 181 * 320, s.title.pixels.end(), 32); },
+     [](picture_sources& s) {
+       std::fill(s.title.pixels.begin() + 181 * 320, s.title.pixels.end(), 32);
+     },
      "rows 181-197 hold only background"},
     {"a coloured entry among the black", [](picture_sources& s) { s.title.palette[3 * 5] = 255; },
      "palette entry 5 is (255, 0, 0), but entries 0-32 must be black"},
     {"a black entry among the colours",
      [](picture_sources& s) { std::fill_n(s.title.palette.begin() + 3 * 200, 3, 0); },
      "palette entry 200 is black, but entries 33-255 must hold colours"},
-    {"a component between two levels", [](picture_sources& s) { s.title.palette[3 * 40 + 1] = 100; },
+    {"a component between two levels",
+     [](picture_sources& s) { s.title.palette[3 * 40 + 1] = 100; },
      "palette entry 40 has green 100, which is no 6-bit level"},
     {"a trimmed palette", [](picture_sources& s) { s.title.palette.resize(3 * 140); },
      "has a palette of 140 entries, expected all 256"},
-    {"a missing digit", [](picture_sources& s) { s.glyphs = remove_block(s.glyphs, "glyph 7", 21); },
+    {"a missing digit",
+     [](picture_sources& s) { s.glyphs = remove_block(s.glyphs, "glyph 7", 21); },
      "number_glyphs.txt: no glyph for '7'"},
-    {"a ragged glyph", [](picture_sources& s) { s.glyphs.erase(art_position(s.glyphs, "glyph 5", 4, 0), 1); },
+    {"a ragged glyph",
+     [](picture_sources& s) { s.glyphs.erase(art_position(s.glyphs, "glyph 5", 4, 0), 1); },
      "glyph '5', row 4:"},
-    {"an unnamed colour", [](picture_sources& s) { s.glyphs[art_position(s.glyphs, "glyph 1", 3, 2)] = '?'; },
+    {"an unnamed colour",
+     [](picture_sources& s) { s.glyphs[art_position(s.glyphs, "glyph 1", 3, 2)] = '?'; },
      "glyph '1', row 3, column 2: '?' is not a colour"},
     {"a number of another form", [](picture_sources& s) { s.number = "555-010-4477"; },
      "\"555-010-4477\" is not of the form (555) 010-4477"},
     {"a number wider than the BBS block",
      [](picture_sources& s) {
-       for (int row = 0; row < 21; ++row) s.glyphs.insert(art_position(s.glyphs, "glyph 0", row, 0), 8, '.');
+       for (int row = 0; row < 21; ++row)
+         s.glyphs.insert(art_position(s.glyphs, "glyph 0", row, 0), 8, '.');
        s.number = "(000) 000-0000";
      },
      "pixels wide in its glyphs, wider than the BBS block above it"},
@@ -181,7 +193,9 @@ struct font_refusal {
   const char* message;
 };
 
-void ink(std::string& font, const char* label, int row, int column) { font[art_position(font, label, row, column)] = '#'; }
+void ink(std::string& font, const char* label, int row, int column) {
+  font[art_position(font, label, row, column)] = '#';
+}
 
 void clear_row(std::string& font, const char* label, int row) {
   std::fill_n(font.begin() + art_position(font, label, row, 0), 16, '.');
@@ -192,12 +206,18 @@ const font_refusal font_refusals[] = {
      "glyph 'A' (cell 0), row 3, column 14: ink outside columns 0-13"},
     {"ink in a blank cell", [](std::string& f) { ink(f, "glyph $", 5, 5); },
      "glyph '$' (cell 37), row 5, column 5: ink, but this cell must stay blank"},
-    {"a J of full height", [](std::string& f) { ink(f, "glyph J", 15, 4); }, "glyph 'J' (cell 9), row 15, column 4: ink outside rows 0-14"},
+    {"a J of full height", [](std::string& f) { ink(f, "glyph J", 15, 4); },
+     "glyph 'J' (cell 9), row 15, column 4: ink outside rows 0-14"},
     {"a letter short of the bottom row", [](std::string& f) { clear_row(f, "glyph L", 15); },
      "glyph 'L' (cell 11) spans rows 0-14, but must reach from row 0 to row 15"},
-    {"a full stop above its rows", [](std::string& f) { ink(f, "glyph .", 11, 4); }, "ink outside rows 12-15 (the full stop)"},
-    {"a hyphen below its rows", [](std::string& f) { ink(f, "glyph -", 9, 4); }, "ink outside rows 6-8 (the hyphen)"},
-    {"an empty glyph", [](std::string& f) { for (int r = 0; r < 16; ++r) clear_row(f, "glyph !", r); },
+    {"a full stop above its rows", [](std::string& f) { ink(f, "glyph .", 11, 4); },
+     "ink outside rows 12-15 (the full stop)"},
+    {"a hyphen below its rows", [](std::string& f) { ink(f, "glyph -", 9, 4); },
+     "ink outside rows 6-8 (the hyphen)"},
+    {"an empty glyph",
+     [](std::string& f) {
+       for (int r = 0; r < 16; ++r) clear_row(f, "glyph !", r);
+     },
      "glyph '!' (cell 36) is empty"},
     {"glyphs out of order",
      [](std::string& f) {
@@ -206,7 +226,8 @@ const font_refusal font_refusals[] = {
        f[c + 7] = 'B';
      },
      "expected \"glyph B\" (cell 1"},
-    {"a short glyph", [](std::string& f) { f.erase(art_position(f, "glyph Q", 15, 0), 17); }, "glyph 'Q' (cell 16) has 15 rows, expected 16"},
+    {"a short glyph", [](std::string& f) { f.erase(art_position(f, "glyph Q", 15, 0), 17); },
+     "glyph 'Q' (cell 16) has 15 rows, expected 16"},
     {"a stray character", [](std::string& f) { f[art_position(f, "glyph Z", 2, 15)] = 'x'; },
      "glyph 'Z' (cell 25), row 2, column 15: 'x' is neither ink '#' nor blank '.'"},
 };
@@ -219,7 +240,9 @@ TEST(FontConverter, RefusesABrokenSourceNamingTheFaultAndWritesNothing) {
     std::string font = real_font;
     refusal.damage(font);
     write_file(dir / "font.txt", font);
-    run_result result = run(std::string(FONT_CONVERTER) + " " + quoted(dir / "font.txt") + " " + quoted(dir / "out.cpp"), dir);
+    run_result result = run(std::string(FONT_CONVERTER) + " " + quoted(dir / "font.txt") + " " +
+                                quoted(dir / "out.cpp"),
+                            dir);
     EXPECT_NE(result.status, 0);
     EXPECT_NE(result.errors.find(refusal.message), std::string::npos) << result.errors;
     expect_nothing_written(dir);

@@ -9,11 +9,15 @@ using namespace art_test;
 namespace fs = std::filesystem;
 
 namespace {
-std::string bytes_of(const uint8_t* block, int size) { return std::string(reinterpret_cast<const char*>(block), size); }
+std::string bytes_of(const uint8_t* block, int size) {
+  return std::string(reinterpret_cast<const char*>(block), size);
+}
 
 TEST(ExportAssets, WritesTheCompiledInBlocksByteForByteAndExitsWithoutTheShow) {
   fs::path dir = scratch("export");
-  run_result result = run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir) + " >" + quoted(dir / "out.txt"), dir);
+  run_result result = run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir) + " >" +
+                              quoted(dir / "out.txt"),
+                          dir);
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(read_file(dir / "out.txt"), "") << "the show ran";
   EXPECT_EQ(read_file(dir / "picture_block.bin"), bytes_of(picture_block, picture_block_size));
@@ -27,9 +31,11 @@ TEST(ExportAssets, MakesAMissingFolderButNotAMissingParent) {
   EXPECT_EQ(made.status, 0) << made.errors;
   EXPECT_EQ(read_file(dir / "new" / "font_block.bin"), bytes_of(font_block, font_block_size));
 
-  run_result refused = run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir / "absent" / "new"), dir);
+  run_result refused =
+      run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir / "absent" / "new"), dir);
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.errors.find((dir / "absent" / "new").string() + ": cannot make it"), std::string::npos)
+  EXPECT_NE(refused.errors.find((dir / "absent" / "new").string() + ": cannot make it"),
+            std::string::npos)
       << refused.errors;
   EXPECT_FALSE(fs::exists(dir / "absent"));
 }

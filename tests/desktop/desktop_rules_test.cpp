@@ -32,13 +32,13 @@ TEST(Letterbox, PictureIsFourToThreeCentredInAnyWindow) {
     int width, height;
     picture_rect expected;
   } cases[] = {
-      {960, 720, {0, 0, 960, 720}},         // exactly 4:3
-      {1280, 720, {160, 0, 960, 720}},      // wide: bars left and right
-      {800, 800, {0, 100, 800, 600}},       // tall: bars above and below
+      {960, 720, {0, 0, 960, 720}},     // exactly 4:3
+      {1280, 720, {160, 0, 960, 720}},  // wide: bars left and right
+      {800, 800, {0, 100, 800, 600}},   // tall: bars above and below
       {1920, 1200, {160, 0, 1600, 1200}},
-      {641, 480, {0, 0, 640, 480}},         // an odd pixel left over stays on the right
-      {1001, 750, {0, 0, 1000, 750}},       // 4 * 750 / 3 = 1000
-      {100, 1, {49, 0, 1, 1}},              // degenerate sizes keep at least one pixel
+      {641, 480, {0, 0, 640, 480}},    // an odd pixel left over stays on the right
+      {1001, 750, {0, 0, 1000, 750}},  // 4 * 750 / 3 = 1000
+      {100, 1, {49, 0, 1, 1}},         // degenerate sizes keep at least one pixel
   };
   for (const auto& c : cases) {
     picture_rect r = letterbox_in(c.width, c.height);
@@ -76,6 +76,7 @@ TEST(Letterbox, FirstWindowIsAComfortableMultipleOf320By240) {
 
 TEST(KeyCodes, KeysThePcBuffersGetTheirScanCodeAndCharacter) {
   // Physical keys by USB HID usage, with what they type.
+  // clang-format off
   struct {
     int usage;
     int32_t character;
@@ -89,23 +90,26 @@ TEST(KeyCodes, KeysThePcBuffersGetTheirScanCodeAndCharacter) {
       {0x59, 0x40000059, 0x4F00},  {0x63, 0x40000063, 0x5300},  {0x64, '<', 0x563C},
       {0x14, 0xE9, 0x1000},  // a letter beyond ASCII on this layout: the scan code alone
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(bios_code_for_key(c.usage, c.character), c.code) << std::hex << c.usage;
 }
 
 TEST(KeyCodes, ModifiersLocksAndSystemKeysAreNotKeyPresses) {
+  // clang-format off
   int ignored[] = {
       0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7,  // Ctrl, Shift, Alt, GUI on both sides
       0x39, 0x53, 0x47,                                // Caps, Num and Scroll Lock
       0x46, 0x48,                                      // Print Screen, Pause
       0x65, 0x68, 0x7F, 0x00, -1, 0x200,               // keys the PC had not, and nonsense
   };
+  // clang-format on
   for (int usage : ignored) EXPECT_EQ(bios_code_for_key(usage, 0), 0) << std::hex << usage;
 }
 
 TEST(RetraceClock, RefreshesFallOnAFixedGridWithoutDrift) {
   EXPECT_EQ(refresh_offset_ns(0), 0);
-  EXPECT_EQ(refresh_offset_ns(1), 14268123);  // 359200 / 25175000 s
+  EXPECT_EQ(refresh_offset_ns(1), 14268123);          // 359200 / 25175000 s
   EXPECT_EQ(refresh_offset_ns(25175), 359200000000);  // exactly 359.2 s
   // A week of refreshes, exact to the nanosecond, far from overflow.
   int64_t week = 42389702;
@@ -128,9 +132,9 @@ TEST(RetraceClock, LateCallsWaitForTheNextRefreshOfTheSameGrid) {
     int64_t asked;    // after the origin
     int64_t refresh;  // the refresh whose end the wait returns at
   } calls[] = {
-      {period + period / 2, 2},                     // refresh 1 has ended: the wait is for 2
-      {refresh_offset_ns(2) + 5000, 3},             // back on time
-      {refresh_offset_ns(6) + period / 3, 7},       // three missed, none rushed through
+      {period + period / 2, 2},                // refresh 1 has ended: the wait is for 2
+      {refresh_offset_ns(2) + 5000, 3},        // back on time
+      {refresh_offset_ns(6) + period / 3, 7},  // three missed, none rushed through
       {refresh_offset_ns(7) + 5000, 8},
       {refresh_offset_ns(10), 10},                  // asked right at a refresh's end: that one
       {refresh_offset_ns(10), 11},                  // two waits never return at the same refresh
@@ -189,7 +193,7 @@ TEST(SharpScaler, OtherFactorsBlendOnlyTheSeamsAndGiveEveryPixelItsShare) {
 TEST(SharpScaler, ScalesAPictureThroughItsColours) {
   std::vector<uint8_t> memory(64000, 0);
   for (int x = 0; x < 320; x += 2) memory[x] = 1;  // top row: columns alternate 1, 0
-  memory[320] = 1;                                   // row 1 starts with a 1
+  memory[320] = 1;                                 // row 1 starts with a 1
   uint32_t colours[256] = {};
   colours[0] = 0xFF000000u;
   colours[1] = 0xFFFFFFFFu;
@@ -317,11 +321,13 @@ TEST(DrawingBudget, OnlyLargeSlowDrawingsWithoutAQuickOneShrinkIt) {
   } cases[] = {
       {"quick drawings", {{area, 1000000}, {area, 1000000}, {area, 1000000}, {area, 1000000}}},
       {"one quick among slow ones", {{area, 40000000}, {area, 2000000}, {area, 40000000}}},
-      {"slow drawings of a few rows", {{area / 10, 40000000}, {area / 10, 40000000}, {area / 10, 40000000}}},
+      {"slow drawings of a few rows",
+       {{area / 10, 40000000}, {area / 10, 40000000}, {area / 10, 40000000}}},
   };
   for (const auto& c : cases) {
     drawing_budget budget = drawing_budget_of(10000000, 100);
-    for (auto [pixels, ns] : c.drawings) EXPECT_FALSE(note_drawing(budget, pixels, area, ns)) << c.what;
+    for (auto [pixels, ns] : c.drawings)
+      EXPECT_FALSE(note_drawing(budget, pixels, area, ns)) << c.what;
     EXPECT_EQ(place_within_budget(budget, 2880, 2160).width, 2880) << c.what;
   }
   // However slow, never smaller than 640x480.

@@ -52,10 +52,19 @@ TEST_F(HscPlaying, PlaysRowZeroAtTheFirstTickThenARowEverySpeedTicks) {
 }
 
 TEST_F(HscPlaying, SpeedEffectsTakeHoldOnTheirOwnRow) {
-  struct { uint8_t effect; int ticks_per_row; } cases[] = {
-      {0xF0, 1}, {0xFF, 16}, {0xF3, 4},
+  struct {
+    uint8_t effect;
+    int ticks_per_row;
+  } cases[] = {
+      {0xF0, 1},
+      {0xFF, 16},
+      {0xF3, 4},
       // Values with no meaning of their own are speed changes too.
-      {0x02, 3}, {0x35, 6}, {0x9F, 16}, {0xD0, 1}, {0xEA, 11},
+      {0x02, 3},
+      {0x35, 6},
+      {0x9F, 16},
+      {0xD0, 1},
+      {0xEA, 11},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.effect);
@@ -70,7 +79,10 @@ TEST_F(HscPlaying, SpeedEffectsTakeHoldOnTheirOwnRow) {
 
 // Every pattern breaks at row 0 at one row per tick, so each tick lands on a new position.
 TEST_F(HscPlaying, OrderListEndsAndJumpsOnArrival) {
-  struct { std::vector<std::pair<int, uint8_t>> entries; std::vector<int> positions; } cases[] = {
+  struct {
+    std::vector<std::pair<int, uint8_t>> entries;
+    std::vector<int> positions;
+  } cases[] = {
       {{{0, 0}, {1, 1}, {2, 0xFF}}, {1, 0, 1, 0}},
       {{{0, 0}, {1, 0x83}, {2, 1}, {3, 1}, {4, 0xFF}}, {3, 0, 3, 0}},
       {{{0, 0}, {1, 0x80 + 48}, {48, 1}, {49, 0xFF}}, {48, 0, 48}},
@@ -132,7 +144,10 @@ TEST_F(HscPlaying, LoopingKeepsSpeedAndLevels) {
 }
 
 TEST_F(HscPlaying, NotesKeyOffAtOnceThenWriteTheTableFrequency) {
-  struct { uint8_t note; uint16_t frequency; } cases[] = {
+  struct {
+    uint8_t note;
+    uint16_t frequency;
+  } cases[] = {
       {1, 8555}, {12, 8878}, {13, 1024 + 8555}, {57, 4 * 1024 + 8769}, {96, 7 * 1024 + 8878},
   };
   for (auto c : cases) {
@@ -168,7 +183,11 @@ TEST_F(HscPlaying, KeyOffClearsOnlyTheKeyOnBitAndInvalidNotesAreNoNotes) {
 }
 
 TEST_F(HscPlaying, SlidesWrapInTheLowByte) {
-  struct { uint16_t before; uint8_t effect; uint16_t after; } cases[] = {
+  struct {
+    uint16_t before;
+    uint8_t effect;
+    uint16_t after;
+  } cases[] = {
       {0x2AFF, 0x11, 0x2A01}, {0x2A01, 0x21, 0x2AFF}, {0x3E10, 0x1F, 0x3E20},
       {0x2300, 0x20, 0x23FF}, {0x0000, 0x2F, 0x00F0},
   };
@@ -185,7 +204,8 @@ TEST_F(HscPlaying, SlidesWrapInTheLowByte) {
 }
 
 TEST_F(HscPlaying, FineTuneIsAddedToTheLowByteAtEveryTick) {
-  module.instrument_field(1, hsc_record_fine_tune, 0x35)  // fine tune 3; bits 0-3 are not read
+  module
+      .instrument_field(1, hsc_record_fine_tune, 0x35)  // fine tune 3; bits 0-3 are not read
       .event(0, 0, 0, 1, 0)
       .event(0, 0, 1, 0, 0x1F);  // slide channel 1 up by 16
   start();
@@ -200,7 +220,8 @@ TEST_F(HscPlaying, FineTuneIsAddedToTheLowByteAtEveryTick) {
 }
 
 TEST_F(HscPlaying, ChangingToTheHeldInstrumentDoesNothing) {
-  module.event(0, 0, 0, 0, 0xA5).event(0, 1, 0, hsc_instrument_note, 0x80);  // instrument 0 again: bit 7 ignored
+  module.event(0, 0, 0, 0, 0xA5)
+      .event(0, 1, 0, hsc_instrument_note, 0x80);  // instrument 0 again: bit 7 ignored
   start();
   ticks(1);
   EXPECT_EQ(chip.registers[0x43], 20);
@@ -227,10 +248,17 @@ TEST_F(HscPlaying, ChangingInstrumentKeysOffLoadsItAndKeepsTheFrequency) {
   EXPECT_EQ(chip.registers[0xB4], (frequency >> 8) & ~0x20) << "stays keyed off";
   EXPECT_FALSE(chip.wrote(0xA4));
   const int carrier = 0x0C, modulator = 0x09;  // channel 4's operators
-  int expected[][2] = {{0x20 + carrier, 0x21}, {0x20 + modulator, 0x31}, {0x60 + carrier, 0xF1},
-                       {0x60 + modulator, 0xF2}, {0x80 + carrier, 0x13}, {0x80 + modulator, 0x14},
-                       {0xC4, 0x05}, {0xE0 + carrier, 0x01}, {0xE0 + modulator, 0x02},
-                       {0x40 + carrier, 0x0A}, {0x40 + modulator, 0x0B}};
+  int expected[][2] = {{0x20 + carrier, 0x21},
+                       {0x20 + modulator, 0x31},
+                       {0x60 + carrier, 0xF1},
+                       {0x60 + modulator, 0xF2},
+                       {0x80 + carrier, 0x13},
+                       {0x80 + modulator, 0x14},
+                       {0xC4, 0x05},
+                       {0xE0 + carrier, 0x01},
+                       {0xE0 + modulator, 0x02},
+                       {0x40 + carrier, 0x0A},
+                       {0x40 + modulator, 0x0B}};
   for (auto [reg, value] : expected) EXPECT_EQ(chip.registers[reg], value) << std::hex << reg;
   EXPECT_EQ(p.channels[4].carrier_level, 0x0A) << "the level effect is undone";
 
@@ -244,7 +272,12 @@ TEST_F(HscPlaying, ChangingInstrumentKeysOffLoadsItAndKeepsTheFrequency) {
 
 TEST_F(HscPlaying, LevelEffectsFollowTheConnection) {
   const int carrier = 0x43, modulator = 0x40;  // channel 0's level registers
-  struct { uint8_t connection; uint8_t effect; int carrier_value; int modulator_value; } cases[] = {
+  struct {
+    uint8_t connection;
+    uint8_t effect;
+    int carrier_value;
+    int modulator_value;
+  } cases[] = {
       {0, 0xA7, 28, -1}, {0, 0xB7, -1, 28}, {0, 0xC7, 28, -1}, {0, 0xCF, 60, -1},
       {1, 0xA0, 0, -1},  {1, 0xB1, -1, 4},  {1, 0xC7, 28, 28}, {1, 0xCF, 60, 60},
   };
@@ -265,7 +298,12 @@ TEST_F(HscPlaying, LevelEffectsFollowTheConnection) {
 }
 
 TEST_F(HscPlaying, KeyScaleLevelsOneAndThreeAreExchangedExceptOnAnFmModulator) {
-  struct { uint8_t stored; uint8_t connection; int carrier_value; int modulator_value; } cases[] = {
+  struct {
+    uint8_t stored;
+    uint8_t connection;
+    int carrier_value;
+    int modulator_value;
+  } cases[] = {
       {0xC0, 0, 0x40, 0xC0}, {0x40, 0, 0xC0, 0x40}, {0x80, 0, 0x80, 0x80}, {0x00, 0, 0x00, 0x00},
       {0xC0, 1, 0x40, 0x40}, {0x5A, 1, 0xDA, 0xDA}, {0x9F, 1, 0x9F, 0x9F},
   };
@@ -283,9 +321,13 @@ TEST_F(HscPlaying, KeyScaleLevelsOneAndThreeAreExchangedExceptOnAnFmModulator) {
 }
 
 TEST(FadedLevel, SinksFromTheLevelToSixtyThree) {
-  struct { uint8_t level; uint8_t fade; uint8_t value; } cases[] = {
-      {0, 0, 0},   {20, 0, 20},  {0, 63, 63},  {63, 10, 63}, {31, 32, 48},
-      {0, 1, 1},   {62, 62, 63}, {0xC0, 0, 0x40}, {0xC5, 63, 0x7F},
+  struct {
+    uint8_t level;
+    uint8_t fade;
+    uint8_t value;
+  } cases[] = {
+      {0, 0, 0}, {20, 0, 20},  {0, 63, 63},     {63, 10, 63},     {31, 32, 48},
+      {0, 1, 1}, {62, 62, 63}, {0xC0, 0, 0x40}, {0xC5, 63, 0x7F},
   };
   for (auto c : cases)
     EXPECT_EQ(hsc_faded_level(c.level, c.fade), c.value) << int(c.level) << " at " << int(c.fade);
@@ -328,7 +370,8 @@ TEST_F(HscPlaying, FadeLowersEveryLevelInSixtyThreeTicksThenHolds) {
 
 TEST(HscStart, SetsUpTheChipAndLoadsInstrumentKOnChannelK) {
   test_module module{1};
-  for (int k = 0; k < 9; ++k) module.instrument(k, {uint8_t(0x10 + k), 0, 0x3F, 0, 0, 0, 0, 0, uint8_t(k << 1), 0, 0, 0});
+  for (int k = 0; k < 9; ++k)
+    module.instrument(k, {uint8_t(0x10 + k), 0, 0x3F, 0, 0, 0, 0, 0, uint8_t(k << 1), 0, 0, 0});
   module.instrument_field(9, hsc_record_carrier_character, 0x99);
   chip = chip_record{};
   hsc_playback p{};

@@ -77,7 +77,8 @@ TEST_F(PlayerCommands, StopDetachesThenSilencesAtOnceEvenMidFade) {
   player_stop();
   EXPECT_EQ(stand_in::events.back(), "detach after " + std::to_string(before));
   EXPECT_EQ(stand_in::attached, nullptr);
-  for (int channel = 0; channel < 9; ++channel) EXPECT_EQ(stand_in::chip.chip[0xB0 + channel] & 0x20, 0);
+  for (int channel = 0; channel < 9; ++channel)
+    EXPECT_EQ(stand_in::chip.chip[0xB0 + channel] & 0x20, 0);
   EXPECT_EQ(carrier_level(), 63);
   EXPECT_EQ(stand_in::chip.chip[0x40] & 0x3F, 63);
 

@@ -14,7 +14,8 @@ std::array<uint8_t, 64000> diagonal_indices() {
 
 TEST(FrameImage, EveryOutputPixelShowsTheVgaPixelItsBlockCovers) {
   auto memory = diagonal_indices();
-  for (frame_scale scale : {frame_scale{1, 1}, frame_scale{2, 2}, frame_scale{5, 6}, frame_scale{3, 1}}) {
+  for (frame_scale scale :
+       {frame_scale{1, 1}, frame_scale{2, 2}, frame_scale{5, 6}, frame_scale{3, 1}}) {
     std::vector<uint8_t> out;
     scale_indices(memory.data(), scale, out);
     int width = scaled_width(scale);
@@ -32,8 +33,10 @@ TEST(FrameImage, SixBitColoursBecomeBt709LimitedRangeYuv) {
     uint8_t y, cb, cr;
   };
   // Black, white, and the three primaries at full strength.
-  const case_ cases[] = {{0, 0, 0, 16, 128, 128},    {63, 63, 63, 235, 128, 128},
-                         {63, 0, 0, 63, 102, 240},   {0, 63, 0, 173, 42, 26},
+  const case_ cases[] = {{0, 0, 0, 16, 128, 128},
+                         {63, 63, 63, 235, 128, 128},
+                         {63, 0, 0, 63, 102, 240},
+                         {0, 63, 0, 173, 42, 26},
                          {0, 0, 63, 32, 240, 118}};
   for (const case_& c : cases) {
     std::array<uint8_t, 64000> memory{};  // every pixel colour 0

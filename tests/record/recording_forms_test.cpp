@@ -35,9 +35,9 @@ TEST(RecordingForms, TraceLineAndWavHeader) {
   uint8_t header[recording_wav_header_size];
   recording_wav_header(header, 48000, 1000);
   const uint8_t expected[recording_wav_header_size] = {
-      'R', 'I', 'F', 'F', 0x0C, 0x04, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      16, 0, 0, 0, 1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0x00, 0x77, 0x01, 0, 2, 0, 16, 0,
-      'd', 'a', 't', 'a', 0xE8, 0x03, 0, 0};
+      'R',  'I', 'F', 'F', 0x0C, 0x04, 0,   0,   'W', 'A',  'V',  'E',  'f', 'm',  't',
+      ' ',  16,  0,   0,   0,    1,    0,   1,   0,   0x80, 0xBB, 0,    0,   0x00, 0x77,
+      0x01, 0,   2,   0,   16,   0,    'd', 'a', 't', 'a',  0xE8, 0x03, 0,   0};
   EXPECT_EQ(std::memcmp(header, expected, sizeof header), 0);
 }
 }  // namespace

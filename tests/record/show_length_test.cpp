@@ -30,12 +30,12 @@ TEST(ShowLength, TheEstimateFromTheKeysIsTheNumberOfRetracesTheShowMakes) {
     std::vector<long> parsed;
   };
   const case_ cases[] = {
-      {"2942", {2942}},      // the default: after one walk of the messages
-      {"0,0", {0, 0}},       // the static takes one, the other ends the show at once
-      {"5,20", {5, 20}},     // both during the static
-      {"10,500", {10, 500}}, // the static cut short, then some frames
-      {"100,99", {100, 99}}, // in any order
-      {"130", {130}},        // after the static: it ends the show
+      {"2942", {2942}},       // the default: after one walk of the messages
+      {"0,0", {0, 0}},        // the static takes one, the other ends the show at once
+      {"5,20", {5, 20}},      // both during the static
+      {"10,500", {10, 500}},  // the static cut short, then some frames
+      {"100,99", {100, 99}},  // in any order
+      {"130", {130}},         // after the static: it ends the show
   };
   for (const case_& c : cases) {
     run_result run = record_with_keys(c.keys);

@@ -20,8 +20,12 @@ struct track {
     auto samples = numbered(first, count);
     feed.receive(samples.data(), static_cast<long>(samples.size()));
   }
-  void frames_reach(long long end) { take([&](auto& out) { feed.release(end, out); }); }
-  void finish(long long total) { take([&](auto& out) { feed.finish(total, out); }); }
+  void frames_reach(long long end) {
+    take([&](auto& out) { feed.release(end, out); });
+  }
+  void finish(long long total) {
+    take([&](auto& out) { feed.finish(total, out); });
+  }
   template <class step>
   void take(step release) {
     std::vector<int16_t> out;
@@ -63,7 +67,7 @@ TEST(SoundFeed, LateSoundKeepsItsPlaceAndWhatCameTooLateIsDropped) {
   track t;
   t.frames_reach(1000);  // nothing yet: 0 .. 799 go out silent
   ASSERT_EQ(t.sent.size(), 800u);
-  t.arrive(0, 1000);     // 0 .. 799 are too late; 800 .. 999 still fit
+  t.arrive(0, 1000);  // 0 .. 799 are too late; 800 .. 999 still fit
   t.frames_reach(1000);
   t.finish(1000);
   std::vector<int16_t> expected(800, 0);

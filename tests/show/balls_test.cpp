@@ -11,9 +11,9 @@
 
 namespace {
 TEST(SineTable, MatchesTheCheckRows) {
-  const int16_t rows[][3] = {{0, 0, 256},     {1, -6, 255},    {32, -180, 181}, {64, -255, 0},
+  const int16_t rows[][3] = {{0, 0, 256},      {1, -6, 255},    {32, -180, 181}, {64, -255, 0},
                              {96, -181, -180}, {128, 0, -255},  {129, 5, -255},  {160, 180, -181},
-                             {192, 255, 0},   {224, 181, 180}, {255, 7, 255}};
+                             {192, 255, 0},    {224, 181, 180}, {255, 7, 255}};
   for (auto& r : rows) {
     EXPECT_EQ(sine_table[r[0]].s, r[1]) << "k " << r[0];
     EXPECT_EQ(sine_table[r[0]].c, r[2]) << "k " << r[0];
@@ -24,10 +24,10 @@ TEST(RotatePoint, SixteenBitProductsAndAnArithmeticShift) {
   const struct {
     int16_t x, y, k, rot_x, rot_y;
   } cases[] = {
-      {64, 0, 1, -2, 63},     // -384 >> 8 goes toward minus infinity
-      {1, 0, 1, -1, 0},       // -6 >> 8 is -1, not 0
-      {0, 1, 1, -1, -1},      // rot_x = -(255) >> 8, rot_y = -6 >> 8
-      {200, 0, 0, 0, -56},    // 200 * 256 keeps its low 16 bits: -14336
+      {64, 0, 1, -2, 63},   // -384 >> 8 goes toward minus infinity
+      {1, 0, 1, -1, 0},     // -6 >> 8 is -1, not 0
+      {0, 1, 1, -1, -1},    // rot_x = -(255) >> 8, rot_y = -6 >> 8
+      {200, 0, 0, 0, -56},  // 200 * 256 keeps its low 16 bits: -14336
       {64, 0, 192, 63, 0},
   };
   for (auto& c : cases) {
@@ -38,11 +38,12 @@ TEST(RotatePoint, SixteenBitProductsAndAnArithmeticShift) {
 }
 
 TEST(Bounce, MatchesTheCheckValues) {
-  const int16_t values[][2] = {{0, 0},   {1, 2},    {2, 3},   {32, 45},  {64, 64}, {127, 2},
-                               {128, 0}, {129, 1},  {160, 45}, {192, 63}, {255, 1}};
+  const int16_t values[][2] = {{0, 0},   {1, 2},   {2, 3},    {32, 45},  {64, 64}, {127, 2},
+                               {128, 0}, {129, 1}, {160, 45}, {192, 63}, {255, 1}};
   for (auto& v : values) EXPECT_EQ(bounce_for(v[0]), v[1]) << "frame " << v[0];
   int16_t highest_second_half = 0;
-  for (int16_t f = 128; f < 256; ++f) highest_second_half = std::max(highest_second_half, bounce_for(f));
+  for (int16_t f = 128; f < 256; ++f)
+    highest_second_half = std::max(highest_second_half, bounce_for(f));
   EXPECT_EQ(highest_second_half, 63);
 }
 
@@ -106,13 +107,15 @@ TEST(BallMotion, TwoCyclesKeepTheBallsApartOnScreenAndOffTheBand) {
         ASSERT_TRUE(a.left >= 0 && a.right <= 319 && a.top >= 0 && a.bottom <= 199)
             << "ball " << i << " off screen at cycle " << cycle << " frame " << frame;
         for (int j = i + 1; j < 4; ++j)
-          ASSERT_FALSE(overlap(a, area_of(balls[j]))) << "balls " << i << ", " << j << " at frame " << frame;
+          ASSERT_FALSE(overlap(a, area_of(balls[j])))
+              << "balls " << i << ", " << j << " at frame " << frame;
       }
       ASSERT_FALSE(meets_band(area_of(balls[0])) || meets_band(area_of(balls[1])))
           << "top or bottom ball in the band at frame " << frame;
       // These balls are on screen while frames 0 and 127 change the lines.
       if (frame == 255 || frame == 126) {
-        for (auto& b : balls) ASSERT_FALSE(meets_band(area_of(b))) << "slot " << b.slot << " at frame " << frame;
+        for (auto& b : balls)
+          ASSERT_FALSE(meets_band(area_of(b))) << "slot " << b.slot << " at frame " << frame;
       }
       step_sweeps(frame);
     }

@@ -25,7 +25,8 @@ TEST(DriverDeathTest, KeyWaitingBeforeTheLoopRunsNoFrame) {
   EXPECT_EXIT(
       {
         headless_on_exit([](int) {
-          require(headless_retrace_count() == static_tail_retraces + closing_retraces, "the static's tail and the closing");
+          require(headless_retrace_count() == static_tail_retraces + closing_retraces,
+                  "the static's tail and the closing");
           require(message_index == 1, "no line change ran");
           require(bottom_sweep.current == 0 && bottom_sweep.previous == -1,
                   "no cycle ran and no reversal");

@@ -25,7 +25,10 @@ std::vector<uint8_t> screen_with_lines(int16_t first) {
 }
 
 uint8_t level(int entry) { return palette[3 * entry]; }
-bool grey(int entry) { return palette[3 * entry] == palette[3 * entry + 1] && palette[3 * entry] == palette[3 * entry + 2]; }
+bool grey(int entry) {
+  return palette[3 * entry] == palette[3 * entry + 1] &&
+         palette[3 * entry] == palette[3 * entry + 2];
+}
 
 TEST(MessageColours, SetsTheFourEntriesAndNothingElse) {
   std::memset(palette, 33, sizeof palette);
@@ -63,9 +66,11 @@ TEST(MessageWalk, AFullWalkOfElevenCyclesReturnsToItsStart) {
         line_change();
         expected_index = static_cast<int16_t>(expected_index == 23 ? 2 : expected_index + 1);
         ASSERT_EQ(message_index, expected_index) << "cycle " << cycle << " frame " << frame;
-        ASSERT_EQ(screen_copy(), screen_with_lines(message_index)) << "after the change to " << message_index;
+        ASSERT_EQ(screen_copy(), screen_with_lines(message_index))
+            << "after the change to " << message_index;
         // 22 positions, an even count: the 127-frame periods always have an even index.
-        ASSERT_EQ(message_index % 2, frame == 127 ? 1 : 0) << "cycle " << cycle << " frame " << frame;
+        ASSERT_EQ(message_index % 2, frame == 127 ? 1 : 0)
+            << "cycle " << cycle << " frame " << frame;
         frames_in_period = 0;
       }
       cross_fade_step();
@@ -83,6 +88,7 @@ TEST(MessageWalk, AFullWalkOfElevenCyclesReturnsToItsStart) {
   EXPECT_EQ(level(2), 0);
   line_change();
   EXPECT_EQ(message_index, 2) << "the walk wraps before \"end\"";
-  EXPECT_EQ(screen_copy(), std::vector<uint8_t>(frame_buffer_size, 0)) << "the band is empty again, as at the start";
+  EXPECT_EQ(screen_copy(), std::vector<uint8_t>(frame_buffer_size, 0))
+      << "the band is empty again, as at the start";
 }
 }  // namespace

@@ -74,9 +74,9 @@ TEST_F(OpeningStaticDeathTest, AFrameTakesFifteenBitsPerValueLowestFirst) {
 struct static_case {
   const char* name;
   std::vector<long> keys;
-  long waits;        // retrace waits in all
-  int frames;        // noise frames drawn
-  bool key_left;     // a second key still waits for the driver
+  long waits;     // retrace waits in all
+  int frames;     // noise frames drawn
+  bool key_left;  // a second key still waits for the driver
 };
 
 void run_static_case(const static_case& c) {
@@ -91,7 +91,8 @@ void run_static_case(const static_case& c) {
   headless_on_retrace([](long, const uint8_t* memory, const uint8_t* colours) {
     ++waits;
     long expected = waits < 64 ? 64 - waits : 0;
-    if (colours[3] != expected || colours[4] != expected || colours[5] != expected) levels_right = false;
+    if (colours[3] != expected || colours[4] != expected || colours[5] != expected)
+      levels_right = false;
     if (waits == 1) at_first_wait.assign(memory, memory + frame_buffer_size);
   });
 
@@ -99,7 +100,8 @@ void run_static_case(const static_case& c) {
 
   require(waits == c.waits, "the number of retrace waits");
   require(levels_right, "entry 1 one level lower at each wait");
-  for (int i = 0; i < 768; ++i) require(palette[i] == 0 && headless_colour_table()[i] == 0, "all black");
+  for (int i = 0; i < 768; ++i)
+    require(palette[i] == 0 && headless_colour_table()[i] == 0, "all black");
 
   noise_model model;
   std::vector<uint8_t> untouched(frame_buffer_size, 7), fiftieth = untouched, last = untouched;

@@ -17,8 +17,8 @@ TEST(PutPixel, WritesOnlyOnScreen) {
   EXPECT_EQ(frame_buffer[63999], 7);
   put_pixel(7, 0, 0);
   EXPECT_EQ(frame_buffer[0], 7);
-  const int16_t outside[][2] = {{320, 0}, {-1, 0}, {0, -1}, {0, 200}, {-1, 199}, {320, 199},
-                                {-32768, 0}, {32767, 32767}};
+  const int16_t outside[][2] = {{320, 0},  {-1, 0},    {0, -1},     {0, 200},
+                                {-1, 199}, {320, 199}, {-32768, 0}, {32767, 32767}};
   std::memset(frame_buffer, 0, sizeof frame_buffer);
   for (auto& p : outside) put_pixel(9, p[0], p[1]);
   for (uint8_t b : frame_buffer) ASSERT_EQ(b, 0);

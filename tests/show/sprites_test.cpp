@@ -19,17 +19,21 @@ std::vector<uint8_t> screen_copy() { return {frame_buffer, frame_buffer + frame_
 // Every pixel different, so a restore from the wrong place shows.
 std::vector<uint8_t> background() {
   std::vector<uint8_t> screen(frame_buffer_size);
-  for (int i = 0; i < frame_buffer_size; ++i) screen[i] = static_cast<uint8_t>(i % 251 + i / 320 % 3);
+  for (int i = 0; i < frame_buffer_size; ++i)
+    screen[i] = static_cast<uint8_t>(i % 251 + i / 320 % 3);
   return screen;
 }
 
-void show(const std::vector<uint8_t>& screen) { std::memcpy(frame_buffer, screen.data(), screen.size()); }
+void show(const std::vector<uint8_t>& screen) {
+  std::memcpy(frame_buffer, screen.data(), screen.size());
+}
 
 // The screen with image's visible pixels put over it at (x, y).
 std::vector<uint8_t> with_image(std::vector<uint8_t> screen, const uint8_t* image, int x, int y) {
   for (int r = 0; r < image[1]; ++r)
     for (int c = 0; c < image[0]; ++c)
-      if (image[2 + r * image[0] + c] != T) screen[(y + r) * 320 + x + c] = image[2 + r * image[0] + c];
+      if (image[2 + r * image[0] + c] != T)
+        screen[(y + r) * 320 + x + c] = image[2 + r * image[0] + c];
   return screen;
 }
 
@@ -49,12 +53,14 @@ TEST_F(SmGraphicsPut, FirstCallSavesTheRectangleThenDraws) {
   EXPECT_EQ(std::memcmp(buffer, header, 5), 0);
   auto bg = background();
   for (int r = 0; r < 2; ++r)
-    EXPECT_EQ(std::memcmp(buffer + 5 + 3 * r, &bg[(20 + r) * 320 + 300], 3), 0) << "saved row " << r;
+    EXPECT_EQ(std::memcmp(buffer + 5 + 3 * r, &bg[(20 + r) * 320 + 300], 3), 0)
+        << "saved row " << r;
 }
 
 TEST_F(SmGraphicsPut, SamePositionAgainTouchesNothing) {
   sm_graphics_put(50, 60, 11, small_image);
-  for (int x = 45; x < 60; ++x) put_pixel(99, static_cast<int16_t>(x), 61);  // drawn over the sprite
+  for (int x = 45; x < 60; ++x)
+    put_pixel(99, static_cast<int16_t>(x), 61);  // drawn over the sprite
   auto covered = screen_copy();
   sm_graphics_put(50, 60, 11, other_image);
   EXPECT_EQ(screen_copy(), covered);
@@ -62,7 +68,7 @@ TEST_F(SmGraphicsPut, SamePositionAgainTouchesNothing) {
 
 TEST_F(SmGraphicsPut, MovesLeaveNoTraceOfTheOldImage) {
   const int16_t path[][2] = {{100, 100}, {101, 100}, {101, 101}, {100, 100}, {102, 99},
-                             {0, 0}, {317, 198}, {316, 198}, {200, 150}};
+                             {0, 0},     {317, 198}, {316, 198}, {200, 150}};
   for (auto& p : path) {
     sm_graphics_put(p[0], p[1], 12, small_image);
     ASSERT_EQ(screen_copy(), with_image(background(), small_image, p[0], p[1]))
@@ -83,10 +89,12 @@ TEST_F(SmGraphicsPut, SlotsKeepTheirOwnBackgrounds) {
   sm_graphics_put(12, 11, 15, other_image);  // overlaps the first
   auto both = screen_copy();
   sm_graphics_put(100, 10, 15, other_image);
-  EXPECT_EQ(screen_copy(), with_image(with_image(background(), small_image, 10, 10), other_image, 100, 10))
+  EXPECT_EQ(screen_copy(),
+            with_image(with_image(background(), small_image, 10, 10), other_image, 100, 10))
       << "slot 15 puts back what it covered, including slot 14's sprite";
   sm_graphics_put(50, 50, 14, small_image);
-  EXPECT_EQ(screen_copy(), with_image(with_image(background(), other_image, 100, 10), small_image, 50, 50));
+  EXPECT_EQ(screen_copy(),
+            with_image(with_image(background(), other_image, 100, 10), small_image, 50, 50));
   EXPECT_NE(both, screen_copy());
 }
 
@@ -99,7 +107,8 @@ TEST_F(SmGraphicsPut, SlotsOutsideTheTableAreRefused) {
   for (int16_t slot : {256, 1000, -1, -32768}) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(sm_graphics_put(5, 5, slot, small_image), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\aToo many sprites for SM!\n") << "slot " << slot;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\aToo many sprites for SM!\n")
+        << "slot " << slot;
   }
   EXPECT_EQ(std::memcmp(table_before, sprite_slots, sizeof sprite_slots), 0);
   EXPECT_EQ(screen_copy(), background());
@@ -124,8 +133,8 @@ TEST_F(SmGraphicsPut, AZeroSizedImageRecordsItsPositionAndDrawsNothing) {
 // Rows copied outside the screen would land outside the frame buffer, and a
 // larger image than the slot's first outside its save buffer.
 TEST_F(SmGraphicsPut, RectanglesOffTheScreenAndImagesLargerThanTheSlotsFirstAreRefused) {
-  const int16_t off_screen[][2] = {{-1, 10}, {318, 10}, {10, -1}, {10, 199}, {318, 199},
-                                   {-32768, -32768}, {32767, 5}};
+  const int16_t off_screen[][2] = {{-1, 10},   {318, 10},        {10, -1},  {10, 199},
+                                   {318, 199}, {-32768, -32768}, {32767, 5}};
   for (auto& p : off_screen) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(sm_graphics_put(p[0], p[1], 19, small_image), 0);
@@ -171,7 +180,8 @@ TEST_F(SmGraphicsPut, AFailedAllocationIsReportedAndTriedAgainNextCall) {
   headless_fail_allocations(1);
   testing::internal::CaptureStdout();
   EXPECT_EQ(sm_graphics_put(30, 40, 18, small_image), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\aMemory allocation error in sm_graphics_put!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\aMemory allocation error in sm_graphics_put!\n");
   EXPECT_EQ(sprite_slots[18], nullptr);
   EXPECT_EQ(screen_copy(), background());
 

@@ -40,10 +40,10 @@ TEST(FindGlyph, PositionInTheAlphabetOrTheBlankCell) {
   const struct {
     int16_t character;
     int16_t cell;
-  } cases[] = {{'A', 0}, {'Z', 25}, {'1', 26}, {'9', 34}, {'0', 35}, {'!', 36}, {'$', 37},
-               {'(', 38}, {')', 39}, {'-', 40}, {'"', 44}, {',', 45}, {'.', 46}, {'?', 47},
-               {0, 48}, {' ', 49}, {'a', 49}, {'#', 49}, {200, 49}, {-1, 49},
-               {0x100 + 'B', 1}, {0x100, 48}};
+  } cases[] = {{'A', 0},  {'Z', 25}, {'1', 26},        {'9', 34},  {'0', 35}, {'!', 36},
+               {'$', 37}, {'(', 38}, {')', 39},        {'-', 40},  {'"', 44}, {',', 45},
+               {'.', 46}, {'?', 47}, {0, 48},          {' ', 49},  {'a', 49}, {'#', 49},
+               {200, 49}, {-1, 49},  {0x100 + 'B', 1}, {0x100, 48}};
   for (auto& c : cases) EXPECT_EQ(find_glyph(c.character), c.cell) << "character " << c.character;
 }
 
@@ -83,10 +83,15 @@ TEST(DrawText, BytesOutsideTheAlphabetAdvanceACellAndDrawNothing) {
   draw_text(1, 0, "A B");
   auto spaced = screen_copy();
   EXPECT_EQ(spaced, expected_line("A B", 136, 0, 1));
-  for (const char* text : {"A#B", "A\xC8" "B", "A\x7F" "B"}) {
+  for (const char* text : {"A#B",
+                           "A\xC8"
+                           "B",
+                           "A\x7F"
+                           "B"}) {
     clear_screen();
     draw_text(1, 0, text);
-    EXPECT_EQ(screen_copy(), spaced) << "text with byte " << int(static_cast<unsigned char>(text[1]));
+    EXPECT_EQ(screen_copy(), spaced)
+        << "text with byte " << int(static_cast<unsigned char>(text[1]));
   }
   // A line of blanks, empty text and colour 0 leave the screen alone.
   std::memset(frame_buffer, 77, sizeof frame_buffer);
@@ -98,7 +103,8 @@ TEST(DrawText, BytesOutsideTheAlphabetAdvanceACellAndDrawNothing) {
 }
 
 TEST(DrawText, PunctuationWithoutGlyphsDrawsAsSpaces) {
-  for (int cell : {37, 41, 42, 43, 44, 47, 48, 49}) EXPECT_FALSE(cell_has_ink(cell)) << "cell " << cell;
+  for (int cell : {37, 41, 42, 43, 44, 47, 48, 49})
+    EXPECT_FALSE(cell_has_ink(cell)) << "cell " << cell;
   clear_screen();
   draw_text(1, 60, "$;:'\"?");
   EXPECT_EQ(screen_copy(), std::vector<uint8_t>(frame_buffer_size, 0));
@@ -110,15 +116,18 @@ TEST(DrawText, AddsModuloTwoFiftySixAndTakesItAwayAgain) {
 
   std::memset(frame_buffer, 250, sizeof frame_buffer);
   draw_text(10, 30, text);
-  for (int i = 0; i < frame_buffer_size; ++i) ASSERT_EQ(frame_buffer[i], ink[i] ? 4 : 250) << "pixel " << i;
+  for (int i = 0; i < frame_buffer_size; ++i)
+    ASSERT_EQ(frame_buffer[i], ink[i] ? 4 : 250) << "pixel " << i;
 
   clear_screen();
   draw_text(-1, 30, text);
-  for (int i = 0; i < frame_buffer_size; ++i) ASSERT_EQ(frame_buffer[i], ink[i] ? 255 : 0) << "pixel " << i;
+  for (int i = 0; i < frame_buffer_size; ++i)
+    ASSERT_EQ(frame_buffer[i], ink[i] ? 255 : 0) << "pixel " << i;
 
   // Over a screen of every value, +c then -c restores each pixel, wrapped or not,
   // also where the line runs off the screen.
-  for (int i = 0; i < frame_buffer_size; ++i) frame_buffer[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  for (int i = 0; i < frame_buffer_size; ++i)
+    frame_buffer[i] = static_cast<uint8_t>(i * 7 + i / 320);
   auto before = screen_copy();
   for (int16_t c : {1, 2, 200, -300}) {
     draw_text(c, -3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");

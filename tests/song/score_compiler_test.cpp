@@ -33,16 +33,17 @@ run_result compile(const std::string& score_text, const fs::path& work) {
   fs::remove_all(work);
   fs::create_directories(work);
   std::ofstream(work / "song.score", std::ios::binary) << score_text;
-  std::string command = std::string(SCORE_COMPILER) + " " + (work / "song.score").string() + " --cpp " +
-                        (work / "out.cpp").string() + " --hsc " + (work / "out.hsc").string() + " 2> " +
-                        (work / "errors.txt").string();
+  std::string command = std::string(SCORE_COMPILER) + " " + (work / "song.score").string() +
+                        " --cpp " + (work / "out.cpp").string() + " --hsc " +
+                        (work / "out.hsc").string() + " 2> " + (work / "errors.txt").string();
   int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(work / "errors.txt")};
 }
 
 // Edits of the real score. Each fails the test if its target is gone, so a
 // rewritten score cannot quietly make a case meaningless.
-std::string replace_first(const std::string& text, const std::string& pattern, const std::string& by) {
+std::string replace_first(const std::string& text, const std::string& pattern,
+                          const std::string& by) {
   std::smatch found;
   if (!std::regex_search(text, found, std::regex(pattern))) {
     ADD_FAILURE() << "the score no longer contains " << pattern;
@@ -51,7 +52,8 @@ std::string replace_first(const std::string& text, const std::string& pattern, c
   return found.prefix().str() + found.format(by) + found.suffix().str();
 }
 
-std::string replace_all(const std::string& text, const std::string& pattern, const std::string& by) {
+std::string replace_all(const std::string& text, const std::string& pattern,
+                        const std::string& by) {
   std::string edited = std::regex_replace(text, std::regex(pattern), by);
   if (edited == text) ADD_FAILURE() << "the score no longer contains " << pattern;
   return edited;
@@ -83,9 +85,11 @@ const bad_score bad_scores[] = {
      "instrument 2 must stay blank", true},
     {"twelve_patterns", [](const std::string& s) { return s + extra_pattern; },
      "the song must have 11 patterns (0 to 10); the score has 12", true},
-    {"carrier_level_effect", [](const std::string& s) { return replace_first(s, R"(V\d\d)", "C08"); },
+    {"carrier_level_effect",
+     [](const std::string& s) { return replace_first(s, R"(V\d\d)", "C08"); },
      "effect 0xA2 is not one the song uses", true},
-    {"raw_speed_effect", [](const std::string& s) { return replace_first(s, R"((\n01  \S+ )\.\.\.)", "$1$$05"); },
+    {"raw_speed_effect",
+     [](const std::string& s) { return replace_first(s, R"((\n01  \S+ )\.\.\.)", "$1$$05"); },
      "effect 0x05 is not one the song uses", true},
     {"no_pattern_break", [](const std::string& s) { return replace_all(s, "BRK", "..."); },
      "one pass of the song must be 1952 rows and 3954 ticks; the score plays 2048 rows", true},
@@ -94,11 +98,14 @@ const bad_score bad_scores[] = {
     // Bends down go too: the lead's vibrato bends back after each bend up.
     {"no_slide_up", [](const std::string& s) { return replace_all(s, R"([UD]\d\d)", "..."); },
      "the song must use a slide up (Unn) at least once", false},
-    {"short_order_tail", [](const std::string& s) { return replace_first(s, R"(end\*18)", "end*17 3"); },
+    {"short_order_tail",
+     [](const std::string& s) { return replace_first(s, R"(end\*18)", "end*17 3"); },
      "order position 49 must hold the end mark", true},
-    {"blank_instrument_played", [](const std::string& s) { return replace_first(s, "I09 \\.\\.\\.", "--- ..."); },
+    {"blank_instrument_played",
+     [](const std::string& s) { return replace_first(s, "I09 \\.\\.\\.", "--- ..."); },
      "channel 2 plays a note with instrument 2, which is blank", true},
-    {"slide_wraps_the_pitch", [](const std::string& s) { return replace_first(s, R"(C#2 (V\d\d))", "G-2 $1"); },
+    {"slide_wraps_the_pitch",
+     [](const std::string& s) { return replace_first(s, R"(C#2 (V\d\d))", "G-2 $1"); },
      "the slide wraps the pitch", true},
     {"not_a_note", [](const std::string& s) { return replace_first(s, first_note, "$1H-4"); },
      "'H-4' is not a note", true},
@@ -123,7 +130,8 @@ TEST_P(SongScore, IsRefusedNamingTheFaultAndWritesNothing) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.errors.find(bad.complaint), std::string::npos) << result.errors;
   if (bad.names_a_line) {
-    EXPECT_TRUE(std::regex_search(result.errors, std::regex(R"(song\.score:\d+: )"))) << result.errors;
+    EXPECT_TRUE(std::regex_search(result.errors, std::regex(R"(song\.score:\d+: )")))
+        << result.errors;
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
     std::string name = entry.path().filename().string();
@@ -132,12 +140,16 @@ TEST_P(SongScore, IsRefusedNamingTheFaultAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadScores, SongScore, testing::ValuesIn(bad_scores),
-                         [](const testing::TestParamInfo<bad_score>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<bad_score>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The score line of a pattern row in the fixture, counted from 1.
 int line_of_row(const std::string& text, const std::string& row) {
   size_t at = text.find("\n" + row + "  ");
-  return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at + 1, '\n'));
+  return at == std::string::npos
+             ? 0
+             : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at + 1, '\n'));
 }
 
 // A held note left keyed on at the end of the pass rings on into the next
@@ -155,7 +167,8 @@ TEST(ScoreCompiler, RefusesAHeldNoteStillSoundingWhenThePassLoops) {
   } cases[] = {
       {"left_keyed", ending, true},
       {"released", replace_first(ending, echo_cell_at_57, "$1=== ..."), false},
-      {"silenced_by_an_instrument_change", replace_first(ending, echo_cell_at_57, "$1I06 ..."), false},
+      {"silenced_by_an_instrument_change", replace_first(ending, echo_cell_at_57, "$1I06 ..."),
+       false},
   };
   for (const auto& c : cases) {
     run_result result = compile(c.score, fs::path(SONG_TEST_WORK) / "loop" / c.name);
@@ -163,7 +176,8 @@ TEST(ScoreCompiler, RefusesAHeldNoteStillSoundingWhenThePassLoops) {
     std::string complaint = "song.score:" + std::to_string(line_of_row(ending, "33")) +
                             ": channel 2 is still sounding when the pass loops";
     int complaints = 0;
-    for (size_t at = result.errors.find("still sounding"); at != std::string::npos; at = result.errors.find("still sounding", at + 1))
+    for (size_t at = result.errors.find("still sounding"); at != std::string::npos;
+         at = result.errors.find("still sounding", at + 1))
       ++complaints;
     EXPECT_EQ(complaints, c.refused ? 1 : 0) << c.name << ":\n" << result.errors;
     if (c.refused) {
@@ -185,27 +199,40 @@ TEST(ScoreCompiler, RefusesASecondPassThatWouldBeginOtherwise) {
     const char* complaint;
     const char* set_on_the_line;
   } cases[] = {
-      {"arpeggio_left_on_the_bell", replace_first(song, ending_row + R"(63  (?:\S+ \S+ +){5})I05 \.\.\.)", "$1--- ..."),
-       "channel 5: the instrument is 10 when the second pass begins but 5 when the song begins", "I10"},
+      {"arpeggio_left_on_the_bell",
+       replace_first(song, ending_row + R"(63  (?:\S+ \S+ +){5})I05 \.\.\.)", "$1--- ..."),
+       "channel 5: the instrument is 10 when the second pass begins but 5 when the song begins",
+       "I10"},
       {"arpeggio_left_louder",
-       replace_first(replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){5})I10 \.\.\.)", "$1--- ..."),
-                     ending_row + R"(63  (?:\S+ \S+ +){5})I05 \.\.\.)", "$1--- ..."),
-       "channel 5: the carrier's level is 0x08 when the second pass begins but 0x0E when the song begins", "V08"},
-      {"lead_left_louder", replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){1})--- V04)", "$1--- ..."),
-       "channel 1: the carrier's level is 0x00 when the second pass begins but 0x04 when the song begins", "V00"},
+       replace_first(
+           replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){5})I10 \.\.\.)", "$1--- ..."),
+           ending_row + R"(63  (?:\S+ \S+ +){5})I05 \.\.\.)", "$1--- ..."),
+       "channel 5: the carrier's level is 0x08 when the second pass begins but 0x0E when the song "
+       "begins",
+       "V08"},
+      {"lead_left_louder",
+       replace_first(song, ending_row + R"(62  (?:\S+ \S+ +){1})--- V04)", "$1--- ..."),
+       "channel 1: the carrier's level is 0x00 when the second pass begins but 0x04 when the song "
+       "begins",
+       "V00"},
       {"bass_left_darker", replace_first(song, ending_row + R"(55  )--- \.\.\.)", "$1--- M20"),
-       "channel 0: the modulator's level is 0x14 when the second pass begins but 0x16 when the song begins", "M20"},
+       "channel 0: the modulator's level is 0x14 when the second pass begins but 0x16 when the "
+       "song begins",
+       "M20"},
   };
   for (const auto& c : cases) {
     run_result result = compile(c.score, fs::path(SONG_TEST_WORK) / "second_pass" / c.name);
     EXPECT_EQ(result.status, 1) << c.name;
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(result.errors, found, std::regex(R"(song\.score:(\d+): )" + std::string(c.complaint))))
-        << c.name << ":\n" << result.errors;
+    ASSERT_TRUE(std::regex_search(result.errors, found,
+                                  std::regex(R"(song\.score:(\d+): )" + std::string(c.complaint))))
+        << c.name << ":\n"
+        << result.errors;
     std::istringstream lines(c.score);
     std::string line;
     for (int n = std::stoi(found[1]); n > 0; --n) std::getline(lines, line);
-    EXPECT_NE(line.find(c.set_on_the_line), std::string::npos) << c.name << ": the line named is " << line;
+    EXPECT_NE(line.find(c.set_on_the_line), std::string::npos)
+        << c.name << ": the line named is " << line;
   }
 }
 
@@ -218,12 +245,14 @@ void note_write(uint8_t reg, uint8_t value) { chip_registers[reg] = value; }
 
 TEST(ScoreCompiler, EveryInstrumentFieldReachesItsChipRegister) {
   std::string score = read_file(SONG_SCORE);
-  score = replace_first(score, R"(\n  modulator  mult=1  level=22 [^\n]*)",
-                        "\n  modulator mult=3 level=22 ksl=1 attack=12 decay=5 sustain=6 release=7 wave=2 "
-                        "hold=on vibrato=on");
-  score = replace_first(score, R"(\n  carrier    mult=1  level=4  attack=15 decay=3 [^\n]*)",
-                        "\n  carrier mult=9 level=4 ksl=1 attack=13 decay=3 sustain=4 release=8 wave=1 "
-                        "hold=on tremolo=on ksr=on");
+  score = replace_first(
+      score, R"(\n  modulator  mult=1  level=22 [^\n]*)",
+      "\n  modulator mult=3 level=22 ksl=1 attack=12 decay=5 sustain=6 release=7 wave=2 "
+      "hold=on vibrato=on");
+  score =
+      replace_first(score, R"(\n  carrier    mult=1  level=4  attack=15 decay=3 [^\n]*)",
+                    "\n  carrier mult=9 level=4 ksl=1 attack=13 decay=3 sustain=4 release=8 wave=1 "
+                    "hold=on tremolo=on ksr=on");
   fs::path work = fs::path(SONG_TEST_WORK) / "fields";
   run_result result = compile(score, work);
   ASSERT_EQ(result.status, 0) << result.errors;
@@ -238,14 +267,20 @@ TEST(ScoreCompiler, EveryInstrumentFieldReachesItsChipRegister) {
     uint8_t reg, value;
     const char* field;
   } expected[] = {
-      {0x20, 0x63, "modulator vibrato, hold, mult"},  {0x23, 0xB9, "carrier tremolo, hold, ksr, mult"},
-      {0x40, 0x56, "modulator ksl, level"},           {0x43, 0x44, "carrier ksl, level"},
-      {0x60, 0xC5, "modulator attack, decay"},        {0x63, 0xD3, "carrier attack, decay"},
-      {0x80, 0x67, "modulator sustain, release"},     {0x83, 0x48, "carrier sustain, release"},
-      {0xC0, 0x0A, "feedback, connection"},           {0xE0, 0x02, "modulator wave"},
+      {0x20, 0x63, "modulator vibrato, hold, mult"},
+      {0x23, 0xB9, "carrier tremolo, hold, ksr, mult"},
+      {0x40, 0x56, "modulator ksl, level"},
+      {0x43, 0x44, "carrier ksl, level"},
+      {0x60, 0xC5, "modulator attack, decay"},
+      {0x63, 0xD3, "carrier attack, decay"},
+      {0x80, 0x67, "modulator sustain, release"},
+      {0x83, 0x48, "carrier sustain, release"},
+      {0xC0, 0x0A, "feedback, connection"},
+      {0xE0, 0x02, "modulator wave"},
       {0xE3, 0x01, "carrier wave"},
   };
   for (const auto& e : expected)
-    EXPECT_EQ(chip_registers[e.reg], e.value) << e.field << " (register " << std::hex << int(e.reg) << ")";
+    EXPECT_EQ(chip_registers[e.reg], e.value)
+        << e.field << " (register " << std::hex << int(e.reg) << ")";
 }
 }  // namespace

@@ -9,7 +9,9 @@
 #              stops taking data, and the process still ends after the closing
 #   stalled-signals  the same, and two SIGTERMs while it waits for the device
 #              end it at once, by the signal
-# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|lost|stalled|stalled-signals
+#   stalled-open  the FIFO has no reader at all, so opening the device waits
+#              for ever: the show runs silent and ends through its closing
+# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|lost|stalled|stalled-signals|stalled-open
 #          [LEVELS_CHECKER [--fade]]
 set -euo pipefail
 program=$1 work=$2 sound=$3
@@ -27,6 +29,9 @@ case $sound in
     # wait and its writes stop once the pipe is full.
     mkfifo "$work/sound.fifo"
     exec 4<>"$work/sound.fifo"
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" ;;
+  stalled-open)
+    mkfifo "$work/sound.fifo"
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" ;;
   *) echo "unknown sound case $sound" >&2; exit 2 ;;
 esac

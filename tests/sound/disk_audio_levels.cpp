@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   if (!file) return fail("no sound file was written");
   std::vector<int16_t> samples;
   int16_t block[4096];
-  for (size_t n; (n = std::fread(block, 2, 4096, file)) > 0;) samples.insert(samples.end(), block, block + n);
+  for (size_t n; (n = std::fread(block, 2, 4096, file)) > 0;)
+    samples.insert(samples.end(), block, block + n);
   std::fclose(file);
   const long key = std::lround(std::atof(argv[2]) * rate);
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   std::printf("show RMS %.0f, last 0.3 s RMS %.0f, sound until %.2f s\n", show, fade_end,
               last_audible / double(rate));
   if (show < 300) return fail("the show is silent before the key (RMS %.0f)", show);
-  if (check_fade && fade_end > 0.7 * show) return fail("the fade did not lower the sound (RMS %.0f, then %.0f)", show, fade_end);
+  if (check_fade && fade_end > 0.7 * show)
+    return fail("the fade did not lower the sound (RMS %.0f, then %.0f)", show, fade_end);
   return 0;
 }

@@ -86,13 +86,16 @@ TEST(HscRender, PlaysOnePassByDefaultEvenWhenPlayNeverReturnsToTheStart) {
     fs::path dir = fresh_directory("pass");
     write_file(dir / "song.hsc", with_order(held_note_module(2), c.order));
     ASSERT_EQ(render(dir, "--wav song.wav song.hsc").status, 0);
-    EXPECT_EQ(read_mono_wav(dir / "song.wav").size(), size_t(timer_tick_first_sample(c.pass_ticks + 1, headless_sound_rate)));
+    EXPECT_EQ(read_mono_wav(dir / "song.wav").size(),
+              size_t(timer_tick_first_sample(c.pass_ticks + 1, headless_sound_rate)));
   }
 }
 
 TEST(HscRender, RefusesWhatCannotBeAModuleWithOneLineAndNoFiles) {
   const refusal cases[] = {
-      {"longer than any module", std::vector<uint8_t>(hsc_header_size + hsc_pattern_limit * hsc_pattern_size + 1, 0), "longer than 149043"},
+      {"longer than any module",
+       std::vector<uint8_t>(hsc_header_size + hsc_pattern_limit * hsc_pattern_size + 1, 0),
+       "longer than 149043"},
       {"no whole number of patterns", std::vector<uint8_t>(2000, 0), "size 2000"},
       {"pattern beyond the module", with_order(held_note_module(1), {0, 3, 0xFF}), "pattern 3"},
       {"no end in the order list", with_order(held_note_module(1), {}), "no end or jump"},

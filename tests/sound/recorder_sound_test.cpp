@@ -23,7 +23,8 @@ TEST(RecorderSound, WavAndChipLogCoverTheWholeShow) {
 
   // The sound lasts until the last retrace: ceil(n x 359200 x rate / 25175000) samples.
   auto samples = read_mono_wav(dir / "show.wav");
-  EXPECT_EQ(long(samples.size()), (retraces * 359200 * headless_sound_rate + 25175000 - 1) / 25175000);
+  EXPECT_EQ(long(samples.size()),
+            (retraces * 359200 * headless_sound_rate + 25175000 - 1) / 25175000);
   int loudest = 0;
   for (int16_t s : samples) loudest = std::max(loudest, std::abs(int(s)));
   EXPECT_GT(loudest, 1000) << "the song is heard";

@@ -45,11 +45,13 @@ TEST(TickClock, HeadlessTicksRunBetweenTheRightSamplesAcrossRetraces) {
   for (long n = 1; n <= retraces; ++n) {
     headless_sound_run_until(headless_retrace_moment(n));
     // Samples before retrace n's moment: ceil(n x 359200 x rate / 25175000).
-    ASSERT_EQ(samples_heard, (n * 359200 * headless_sound_rate + 25175000 - 1) / 25175000) << "retrace " << n;
+    ASSERT_EQ(samples_heard, (n * 359200 * headless_sound_rate + 25175000 - 1) / 25175000)
+        << "retrace " << n;
   }
   timer_tick_detach();
   ASSERT_EQ(samples_before_tick.size(), 182u);  // 10.002 s at 18.2065 ticks a second
   for (size_t i = 0; i < samples_before_tick.size(); ++i)
-    EXPECT_EQ(samples_before_tick[i], timer_tick_first_sample(static_cast<int64_t>(i + 1), headless_sound_rate));
+    EXPECT_EQ(samples_before_tick[i],
+              timer_tick_first_sample(static_cast<int64_t>(i + 1), headless_sound_rate));
 }
 }  // namespace

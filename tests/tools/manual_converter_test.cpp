@@ -48,7 +48,9 @@ converted convert(const std::string& text) {
 
 TEST(ManualConverter, ManPageEscapesWhatRoffWouldMisread) {
   std::string page = convert(source).page;
-  EXPECT_NE(page.find(".TH \"TOOL\" \"1\" \"\" \"package 1.0\" \"User Commands\"\n"), std::string::npos) << page;
+  EXPECT_NE(page.find(".TH \"TOOL\" \"1\" \"\" \"package 1.0\" \"User Commands\"\n"),
+            std::string::npos)
+      << page;
   EXPECT_NE(page.find(".SH NAME\ntool \\- does one thing\n"), std::string::npos) << page;
   EXPECT_NE(page.find(".TP\n\\fB\\-\\-out\\fR \\fIFILE\\fR\n"), std::string::npos) << page;
   // Paragraphs are one line, so only a dot at a block's start could be a request.
@@ -61,8 +63,12 @@ TEST(ManualConverter, ManPageEscapesWhatRoffWouldMisread) {
 TEST(ManualConverter, HelpIsPlainTextWithinEightyColumns) {
   std::string help = convert(source).help;
   EXPECT_EQ(help.rfind("usage: tool [option]... FILE\n\nReads FILE.", 0), 0u) << help;
-  EXPECT_NE(help.find("\nOptions:\n  --out FILE      Where to write; - is standard output."), std::string::npos) << help;
-  EXPECT_NE(help.find("  --a-rather-long-option VALUE\n                  Its text starts"), std::string::npos) << help;
+  EXPECT_NE(help.find("\nOptions:\n  --out FILE      Where to write; - is standard output."),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("  --a-rather-long-option VALUE\n                  Its text starts"),
+            std::string::npos)
+      << help;
   EXPECT_EQ(help.find("EXAMPLES"), std::string::npos) << "examples are for the manual only";
   EXPECT_EQ(help.find("**"), std::string::npos) << help;
   std::istringstream lines(help);
@@ -92,7 +98,8 @@ TEST(ManualConverter, RefusesMalformedSources) {
   }
   manual_source manual;
   std::string error, page;
-  ASSERT_TRUE(parse_manual_source("tool(1) -- x\n## SYNOPSIS\n**tool** *unclosed\n", manual, error));
+  ASSERT_TRUE(
+      parse_manual_source("tool(1) -- x\n## SYNOPSIS\n**tool** *unclosed\n", manual, error));
   EXPECT_FALSE(roff_page(manual, "p", page, error));
   EXPECT_NE(error.find("unclosed *"), std::string::npos) << error;
 }

@@ -42,7 +42,8 @@ std::vector<uint8_t> psf2(int width, int height, int count) {
     le32(bytes, v);
   for (int g = 0; g < count; ++g) bytes.insert(bytes.end(), height, static_cast<uint8_t>(g));
   for (int g = 0; g < count; ++g) {
-    if (g < 0x80) bytes.push_back(static_cast<uint8_t>(g));
+    if (g < 0x80)
+      bytes.push_back(static_cast<uint8_t>(g));
     else
       bytes.insert(bytes.end(),
                    {static_cast<uint8_t>(0xc0 | g >> 6), static_cast<uint8_t>(0x80 | (g & 0x3f))});

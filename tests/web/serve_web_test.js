@@ -113,10 +113,16 @@ test('serves the folder\'s files with their types and lengths', async () => {
     assert.strictEqual(answer.body.toString('latin1'), body, target);
     assertLength(answer, target);
   }
-  const folder = await request('GET', '/sub');
-  assert.strictEqual(folder.status, 301);
-  assert.strictEqual(folder.headers.location, '/sub/');
-  assertLength(folder, '/sub');
+  for (const [target, location] of [
+    ['/sub', '/sub/'],
+    ['/s%75b?keys=0,0&limit=5', '/sub/?keys=0,0&limit=5'],
+    ['http://127.0.0.1/sub?x=1#top', '/sub/?x=1'],
+  ]) {
+    const folder = await request('GET', target);
+    assert.strictEqual(folder.status, 301, target);
+    assert.strictEqual(folder.headers.location, location, target);
+    assertLength(folder, target);
+  }
 });
 
 test('HEAD answers as GET does, without the body', async () => {

@@ -21,7 +21,8 @@ void print_version_and_exit(const char* program) {
 }
 
 bool take_file_name(const char* program, const char* option, const char* value, std::string& path) {
-  if (!*value) return option_error(program, (std::string(option) + " wants a file name, got").c_str(), "\"\"");
+  if (!*value)
+    return option_error(program, (std::string(option) + " wants a file name, got").c_str(), "\"\"");
   path = value;
   return true;
 }
@@ -34,7 +35,8 @@ const option* matched_long_option(const char* given, int code, const option* opt
   std::string_view name(given + 2);
   name = name.substr(0, name.find('='));
   for (; options->name; ++options)
-    if (options->val == code && std::string_view(options->name).substr(0, name.size()) == name) return options;
+    if (options->val == code && std::string_view(options->name).substr(0, name.size()) == name)
+      return options;
   return nullptr;
 }
 }  // namespace
@@ -47,6 +49,8 @@ bool complain_about_option(const char* program, int code, char** argv, const opt
   const char* current = argv[optind - 1];
   if (code == '?' && std::strchr(current, '=') && matched_long_option(current, optopt, options))
     return option_error(program, "this option takes no value", current);
-  std::string given = optopt > 0 && optopt < 256 ? std::string("-") + static_cast<char>(optopt) : current;
-  return option_error(program, code == ':' ? "missing value after" : "unknown option", given.c_str());
+  std::string given =
+      optopt > 0 && optopt < 256 ? std::string("-") + static_cast<char>(optopt) : current;
+  return option_error(program, code == ':' ? "missing value after" : "unknown option",
+                      given.c_str());
 }

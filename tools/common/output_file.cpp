@@ -62,12 +62,17 @@ bool output_file::seekable() const {
   return flags >= 0 && !(flags & O_APPEND) && lseek(target_.descriptor, 0, SEEK_CUR) >= 0;
 }
 
-bool output_file::return_to_start() { return std::fseek(stream_, static_cast<long>(start_), SEEK_SET) == 0; }
+bool output_file::return_to_start() {
+  return std::fseek(stream_, static_cast<long>(start_), SEEK_SET) == 0;
+}
 
 std::string output_file::write_failure() const {
   // "-" is named as the messages of opening it name it.
   std::string name = is_standard_stream(target_.name) ? "standard output" : target_.name;
-  return "cannot write " + name + ": " + std::strerror(write_error_ ? write_error_ : errno ? errno : EIO);
+  return "cannot write " + name + ": " +
+         std::strerror(write_error_ ? write_error_
+                       : errno      ? errno
+                                    : EIO);
 }
 
 bool output_file::finish() {

@@ -38,7 +38,9 @@ std::string leaf_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string why(const std::string& name) { return "cannot write " + name + ": " + std::strerror(errno); }
+std::string why(const std::string& name) {
+  return "cannot write " + name + ": " + std::strerror(errno);
+}
 
 std::string real_path(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
@@ -81,7 +83,8 @@ bool follow_links(const std::string& name, std::string& path) {
 // descriptors (/proc/self/fd, which /dev/fd and /dev/stdout lead to).
 bool is_own_descriptor(const std::string& path, int& number) {
   std::string leaf = leaf_of(path);
-  if (leaf.empty() || leaf.size() > 9 || leaf.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (leaf.empty() || leaf.size() > 9 || leaf.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   std::string directory = real_path(directory_of(path));
   if (directory.empty() ||
       (directory != real_path("/proc/self/fd") && directory != real_path("/proc/thread-self/fd")))
@@ -147,7 +150,9 @@ void output_interruption_point() {
   if (state.interruption_hook) state.interruption_hook();
 }
 
-void set_output_failure_hook(void (*hook)(const std::string& problem)) { state.failure_hook = hook; }
+void set_output_failure_hook(void (*hook)(const std::string& problem)) {
+  state.failure_hook = hook;
+}
 
 void output_write_failed(const std::string& problem) {
   if (state.failure_hook) state.failure_hook(problem);
@@ -156,7 +161,8 @@ void output_write_failed(const std::string& problem) {
 bool may_replace(const std::string& path, const struct stat& file) {
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
   struct stat directory;
-  if (stat(directory_of(path).c_str(), &directory) != 0 || !(directory.st_mode & S_ISVTX)) return true;
+  if (stat(directory_of(path).c_str(), &directory) != 0 || !(directory.st_mode & S_ISVTX))
+    return true;
   uid_t user = geteuid();
   if (user == 0 || file.st_uid == user || directory.st_uid == user) return true;
   errno = EPERM;
@@ -174,12 +180,13 @@ std::string temporary_name_beside(const std::string& path, int attempt) {
   if (leaf.size() > room) {
     leaf.resize(room);
     // Cut at a character's start, so the name stays readable as text.
-    while (!leaf.empty() && (static_cast<unsigned char>(leaf.back()) & 0xC0) == 0x80) leaf.pop_back();
+    while (!leaf.empty() && (static_cast<unsigned char>(leaf.back()) & 0xC0) == 0x80)
+      leaf.pop_back();
     if (!leaf.empty() && static_cast<unsigned char>(leaf.back()) >= 0xC0) leaf.pop_back();
   }
   std::string beside = path.find('/') == std::string::npos ? ""
-                       : directory == "/"                 ? "/"
-                                                          : directory + "/";
+                       : directory == "/"                  ? "/"
+                                                           : directory + "/";
   return beside + leaf + suffix;
 }
 
@@ -218,14 +225,16 @@ bool open_descriptor(output_target& target, int number, std::string& problem) {
     flags = -1;
     errno = EBADF;
   }
-  if (flags >= 0 && (target.descriptor = fcntl(given, F_DUPFD_CLOEXEC, 0)) >= 0) return took(target);
+  if (flags >= 0 && (target.descriptor = fcntl(given, F_DUPFD_CLOEXEC, 0)) >= 0)
+    return took(target);
   problem = why(target.path);
   return false;
 }
 
 // A device, FIFO or socket: written into, as any program writing to it would.
 bool open_straight(output_target& target, std::string& problem) {
-  while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR)
+  while ((target.descriptor = open(target.path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 &&
+         errno == EINTR)
     output_interruption_point();
   if (target.descriptor >= 0) return took(target);
   problem = why(target.name);
@@ -328,7 +337,8 @@ void output_target_abandon(output_target& target) {
 namespace {
 // What the name stands for as the kernel sees it; "-" is standard output.
 bool stat_output(const std::string& name, struct stat& status) {
-  return is_standard_stream(name) ? fstat(STDOUT_FILENO, &status) == 0 : stat(name.c_str(), &status) == 0;
+  return is_standard_stream(name) ? fstat(STDOUT_FILENO, &status) == 0
+                                  : stat(name.c_str(), &status) == 0;
 }
 }  // namespace
 

@@ -25,10 +25,10 @@
 #include <vector>
 
 struct output_target {
-  std::string name;       // as given
-  std::string path;       // what is written in the end: name with its links followed
-  std::string temporary;  // written first and renamed over path; empty when straight
-  int descriptor = -1;    // open for writing until finished or abandoned
+  std::string name;        // as given
+  std::string path;        // what is written in the end: name with its links followed
+  std::string temporary;   // written first and renamed over path; empty when straight
+  int descriptor = -1;     // open for writing until finished or abandoned
   bool inherited = false;  // a copy of a descriptor the process was given: no name to open again
   bool replacing = false;  // an existing file: the new one takes its mode, owner and group
   mode_t mode = 0;

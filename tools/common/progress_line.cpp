@@ -40,7 +40,8 @@ void progress_update(long done) {
   int length = std::snprintf(line, sizeof line, "\r%s: %ld", progress.verb, done);
   if (progress.total > 0)
     length += std::snprintf(line + length, sizeof line - length, " of %ld", progress.total);
-  length += std::snprintf(line + length, sizeof line - length, " %s, %.1fx real time", progress.unit, speed);
+  length += std::snprintf(line + length, sizeof line - length, " %s, %.1fx real time",
+                          progress.unit, speed);
   if (progress.total > done && speed > 0) {
     long left = std::lround((progress.total - done) * progress.unit_seconds / speed);
     std::snprintf(line + length, sizeof line - length, ", %ld:%02ld left", left / 60, left % 60);

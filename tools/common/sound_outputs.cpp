@@ -50,8 +50,9 @@ constexpr uint32_t streamed_wav_length = 0xFFFFFFFFu - (recording_wav_header_siz
 // back to it), then the file finished.
 bool finish_wav(std::string& problem) {
   output_file& wav = files.wav;
-  if (wav.seekable() && (!wav.return_to_start() ||
-                         !write_wav_header(wav.stream(), static_cast<uint32_t>(files.wav_data_bytes)))) {
+  if (wav.seekable() &&
+      (!wav.return_to_start() ||
+       !write_wav_header(wav.stream(), static_cast<uint32_t>(files.wav_data_bytes)))) {
     problem = wav.write_failure();
     return false;
   }
@@ -62,7 +63,8 @@ bool finish_wav(std::string& problem) {
 }  // namespace
 
 bool wav_holds_sound_until(virtual_moment end, std::string& problem) {
-  __int128 samples = static_cast<__int128>(end.numerator) * headless_sound_rate / end.denominator + 1;
+  __int128 samples =
+      static_cast<__int128>(end.numerator) * headless_sound_rate / end.denominator + 1;
   if (2 * samples <= static_cast<__int128>(wav_data_limit)) return true;
   problem = too_long;
   return false;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 namespace {
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int write_error_signals[] = {SIGPIPE, SIGXFSZ};

@@ -1,7 +1,7 @@
 #include "tools/hsc_render/one_pass.h"
 
-#include "music/hsc_module.h"
 #include "music/hsc_engine.h"
+#include "music/hsc_module.h"
 
 namespace {
 void no_chip(uint8_t, uint8_t) {}

@@ -3,7 +3,6 @@
 #include <getopt.h>
 
 #include <string_view>
-#include <string_view>
 
 #include "tools/common/command_line.h"
 #include "tools/common/option_error.h"
@@ -17,7 +16,14 @@ constexpr const char* program = "hsc-render";
 constexpr long longest_seconds = 36000;
 constexpr long most_ticks = 655360;
 
-enum option_code { seconds_option = 256, ticks_option, fade_option, wav_option, opl_log_option, version_option };
+enum option_code {
+  seconds_option = 256,
+  ticks_option,
+  fade_option,
+  wav_option,
+  opl_log_option,
+  version_option
+};
 
 const option long_options[] = {
     {"seconds", required_argument, nullptr, seconds_option},
@@ -57,7 +63,9 @@ bool parse_one(int code, char** argv, render_options& options) {
     case version_option: print_version_and_exit(program);
     case seconds_option:
       if (!parse_seconds(value, options.seconds_numerator, options.seconds_denominator))
-        return fail("--seconds wants a number above 0 and up to 36000, with at most 3 decimals, got", value);
+        return fail(
+            "--seconds wants a number above 0 and up to 36000, with at most 3 decimals, got",
+            value);
       options.length = play_length::seconds;
       return true;
     case ticks_option:
@@ -66,7 +74,8 @@ bool parse_one(int code, char** argv, render_options& options) {
       options.length = play_length::ticks;
       return true;
     case fade_option:
-      if (!parse_count(value, options.fade_at)) return fail("--fade-at wants a whole number >= 0, got", value);
+      if (!parse_count(value, options.fade_at))
+        return fail("--fade-at wants a whole number >= 0, got", value);
       return true;
     case wav_option: return take_file_name(program, "--wav", value, options.wav_path);
     case opl_log_option: return take_file_name(program, "--opl-log", value, options.opl_log_path);

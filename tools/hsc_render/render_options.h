@@ -10,8 +10,8 @@ struct render_options {
   play_length length = play_length::one_pass;
   int64_t seconds_numerator = 0;  // with play_length::seconds, as a fraction
   int64_t seconds_denominator = 1;
-  long ticks = 0;  // with play_length::ticks
-  long fade_at = -1;  // the fade starts right after this tick; -1: no fade
+  long ticks = 0;            // with play_length::ticks
+  long fade_at = -1;         // the fade starts right after this tick; -1: no fade
   std::string wav_path;      // "-": standard output
   std::string opl_log_path;  // likewise
 };

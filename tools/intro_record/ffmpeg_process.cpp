@@ -75,15 +75,18 @@ std::string first_line(const std::string& text) {
 
 std::string how_it_ended(int status, const std::string& said) {
   std::string how;
-  if (WIFEXITED(status)) how = "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status));
-  else if (WIFSIGNALED(status)) how = "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
-  else how = "ffmpeg ended abnormally";
+  if (WIFEXITED(status))
+    how = "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status));
+  else if (WIFSIGNALED(status))
+    how = "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+  else
+    how = "ffmpeg ended abnormally";
   std::string reason = first_line(said);
   return reason.empty() ? how : how + ": " + reason;
 }
 
-int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in, int errors_out, int output,
-          pid_t& pid) {
+int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in, int errors_out,
+          int output, pid_t& pid) {
   std::vector<char*> argv;
   static char program[] = "ffmpeg";
   argv.push_back(program);
@@ -160,7 +163,8 @@ bool ffmpeg_start(const std::vector<std::string>& arguments, ffmpeg_process& pro
   process.frames = frames[1];
   process.sound = sound[1];
   process.errors = errors[0];
-  for (int descriptor : {process.frames, process.sound, process.errors}) make_nonblocking(descriptor);
+  for (int descriptor : {process.frames, process.sound, process.errors})
+    make_nonblocking(descriptor);
   return true;
 }
 
@@ -245,7 +249,6 @@ void ffmpeg_kill(ffmpeg_process& process) {
   // The whole group: a wrapper script's children too.
   kill(-process.pid, SIGKILL);
   kill(process.pid, SIGKILL);
-  while (waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {}
   process.pid = -1;
 }

@@ -11,7 +11,7 @@ struct ffmpeg_process {
   pid_t pid = -1;
   int frames = -1;  // our ends of the two pipes
   int sound = -1;
-  int errors = -1;  // the reading end of its standard error
+  int errors = -1;   // the reading end of its standard error
   std::string said;  // what it wrote there (the start of it)
 };
 

@@ -66,7 +66,8 @@ static_assert(std::size(wideners) == largest_scale_factor);
 
 // The indices at this scale, each looked up in `table`: a VGA row is made
 // once and copied for its other output rows.
-void scale_through(const uint8_t* memory, frame_scale scale, const uint8_t table[256], uint8_t* out) {
+void scale_through(const uint8_t* memory, frame_scale scale, const uint8_t table[256],
+                   uint8_t* out) {
   int width = scaled_width(scale);
   row_widener widen = wideners[scale.across - 1];
   for (int y = 0; y < vga_rows; ++y) {
@@ -91,15 +92,18 @@ void mean_chroma(const uint8_t* memory, frame_scale scale, const yuv_tables& tab
     for (int x = 0; x < width; x += 2) {
       uint8_t a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
       *cb++ = static_cast<uint8_t>(
-          (tables.cb_fine[a] + tables.cb_fine[b] + tables.cb_fine[c] + tables.cb_fine[d] + half) >> shift);
+          (tables.cb_fine[a] + tables.cb_fine[b] + tables.cb_fine[c] + tables.cb_fine[d] + half) >>
+          shift);
       *cr++ = static_cast<uint8_t>(
-          (tables.cr_fine[a] + tables.cr_fine[b] + tables.cr_fine[c] + tables.cr_fine[d] + half) >> shift);
+          (tables.cr_fine[a] + tables.cr_fine[b] + tables.cr_fine[c] + tables.cr_fine[d] + half) >>
+          shift);
     }
   }
 }
 }  // namespace
 
-void colour_table_to_rgb(const uint8_t colours[vga_colour_table_size], uint8_t rgb[vga_colour_table_size]) {
+void colour_table_to_rgb(const uint8_t colours[vga_colour_table_size],
+                         uint8_t rgb[vga_colour_table_size]) {
   for (int i = 0; i < vga_colour_table_size; ++i) rgb[i] = vga_eight_bit_level(colours[i]);
 }
 

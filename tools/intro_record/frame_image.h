@@ -18,7 +18,8 @@ inline int scaled_height(frame_scale scale) { return vga_rows * scale.down; }
 
 // The colour table's 6-bit levels as 8-bit red, green, blue, each as
 // vga_eight_bit_level gives it (so the desktop window shows them too).
-void colour_table_to_rgb(const uint8_t colours[vga_colour_table_size], uint8_t rgb[vga_colour_table_size]);
+void colour_table_to_rgb(const uint8_t colours[vga_colour_table_size],
+                         uint8_t rgb[vga_colour_table_size]);
 
 // The colour indices, scaled.
 void scale_indices(const uint8_t* memory, frame_scale scale, std::vector<uint8_t>& out);

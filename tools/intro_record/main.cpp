@@ -42,8 +42,8 @@ bool open_trace(const std::string& path) {
 void stop_at_limit(long last_key, long limit) {
   headless_on_retrace([=](long n, const uint8_t*, const uint8_t*) {
     if (n <= last_key + limit) return;
-    report_problem("the show still runs %ld retraces after the last scripted key (--limit); stopped",
-                   limit);
+    report_problem(
+        "the show still runs %ld retraces after the last scripted key (--limit); stopped", limit);
     run_outputs_abandon_and_exit(tool_failed);
   });
 }
@@ -61,7 +61,8 @@ std::vector<named_output> outputs_of(const record_options& options) {
 
 // An output in the folder --png-dir names would be lost with it when the
 // frames' new folder takes its place.
-std::string inside_frames_folder(const std::vector<named_output>& outputs, const std::string& png_dir) {
+std::string inside_frames_folder(const std::vector<named_output>& outputs,
+                                 const std::string& png_dir) {
   if (png_dir.empty()) return "";
   std::string folder = output_identity(png_dir);
   for (const named_output& output : outputs) {
@@ -69,7 +70,8 @@ std::string inside_frames_folder(const std::vector<named_output>& outputs, const
     if (output.option == "--png-dir" || slash == std::string::npos) continue;
     std::string parent = slash == 0 ? "/" : output.name.substr(0, slash);
     if (output_identity(parent) == folder)
-      return output.option + " " + output.name + " is inside --png-dir " + png_dir + ", which the frames replace";
+      return output.option + " " + output.name + " is inside --png-dir " + png_dir +
+             ", which the frames replace";
   }
   return "";
 }
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
   }
   // Two outputs in one file would leave neither whole, and lose what was there.
   std::string repeated = repeated_output(outputs_of(options));
-  if (repeated.empty()) repeated = inside_frames_folder(outputs_of(options), options.pictures.png_dir);
+  if (repeated.empty())
+    repeated = inside_frames_folder(outputs_of(options), options.pictures.png_dir);
   if (!repeated.empty()) {
     std::fprintf(stderr, "intro-record: %s\n", repeated.c_str());
     return tool_failed;
@@ -111,7 +114,8 @@ int main(int argc, char** argv) {
   run_outputs_start("intro-record");
   catch_stop_signals();
   headless_on_retrace([](long, const uint8_t*, const uint8_t*) { act_on_stop_signal(); });
-  if (!options.trace_path.empty() && !open_trace(options.trace_path)) run_fail(trace.file.problem());
+  if (!options.trace_path.empty() && !open_trace(options.trace_path))
+    run_fail(trace.file.problem());
   if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) run_fail(problem);
   if (!start_picture_outputs(options.pictures)) run_outputs_abandon_and_exit(tool_failed);
   start_progress(retraces);

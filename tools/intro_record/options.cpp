@@ -3,7 +3,6 @@
 #include <getopt.h>
 
 #include <string_view>
-#include <string_view>
 
 #include "tools/common/command_line.h"
 #include "tools/common/option_error.h"
@@ -97,7 +96,8 @@ bool parse_one(int code, int index, int argc, char** argv, record_options& optio
 bool check_standard_output(const record_options& options) {
   int outputs = is_standard_stream(options.trace_path) + is_standard_stream(options.wav_path) +
                 is_standard_stream(options.opl_log_path);
-  if (outputs > 1) return fail("only one output can go to standard output", "name a file for the others");
+  if (outputs > 1)
+    return fail("only one output can go to standard output", "name a file for the others");
   return true;
 }
 }  // namespace

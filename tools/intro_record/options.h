@@ -9,10 +9,10 @@ struct record_options {
   std::vector<long> keys;  // each: a key press right after this retrace
   bool keys_given = false;
   std::string trace_path;
-  std::string wav_path;      // the sound, 16-bit mono PCM
-  std::string opl_log_path;  // one line per chip register write
+  std::string wav_path;                    // the sound, 16-bit mono PCM
+  std::string opl_log_path;                // one line per chip register write
   long limit = headless_key_script_limit;  // retraces after the last scripted key
-  std::string export_dir;  // write the compiled-in blocks here instead of running the show
+  std::string export_dir;    // write the compiled-in blocks here instead of running the show
   picture_options pictures;  // --video, --png-dir, --snapshot and their settings
 };
 

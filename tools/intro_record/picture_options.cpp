@@ -80,7 +80,8 @@ bool parse_picture_option(std::string_view name, const char* value, const char* 
 bool check_picture_options(const picture_options& options) {
   // Found now, not when the finished file is to be renamed into place.
   for (const snapshot_request& shot : options.snapshots)
-    if (is_directory(shot.path)) return fail("--snapshot: a folder is in the way", shot.path.c_str());
+    if (is_directory(shot.path))
+      return fail("--snapshot: a folder is in the way", shot.path.c_str());
   if (is_directory(options.video_path))
     return fail("--video: a folder is in the way", options.video_path.c_str());
   if (options.lossless && options.video_path.empty())

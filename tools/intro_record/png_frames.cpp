@@ -20,7 +20,7 @@
 namespace {
 struct frames_state {
   std::string final_directory;
-  std::string temporary_directory;  // empty once renamed into place
+  std::string temporary_directory;   // empty once renamed into place
   std::vector<std::string> written;  // names inside it, for removal
   frame_scale scale;
   long frames_written = 0;
@@ -50,7 +50,8 @@ bool directory_is_empty(const std::string& path) {
 
 void abandon_frames() {
   if (frames.temporary_directory.empty()) return;
-  for (const std::string& name : frames.written) unlink((frames.temporary_directory + "/" + name).c_str());
+  for (const std::string& name : frames.written)
+    unlink((frames.temporary_directory + "/" + name).c_str());
   rmdir(frames.temporary_directory.c_str());
   frames.temporary_directory.clear();
 }
@@ -73,7 +74,8 @@ void write_frame(const uint8_t* memory, const uint8_t* colours) {
   errno = 0;
   bool complete = write_frame_png(file, memory, colours, frames.scale);
   complete = std::fclose(file) == 0 && complete;
-  if (!complete) fail_frames(std::string("cannot write ") + name + ": " + std::strerror(errno ? errno : EIO));
+  if (!complete)
+    fail_frames(std::string("cannot write ") + name + ": " + std::strerror(errno ? errno : EIO));
 }
 
 // The frame at the end, after the last retrace; then what the user had set
@@ -84,7 +86,8 @@ bool finish_frames(std::string&) {
   const char* temporary = frames.temporary_directory.c_str();
   const struct stat& old = frames.replaced;
   mode_t mode = old.st_mode & 07777;
-  if (chown(temporary, old.st_uid, old.st_gid) != 0 && chown(temporary, static_cast<uid_t>(-1), old.st_gid) != 0)
+  if (chown(temporary, old.st_uid, old.st_gid) != 0 &&
+      chown(temporary, static_cast<uid_t>(-1), old.st_gid) != 0)
     mode &= ~S_ISGID;
   chmod(temporary, mode);
   return true;
@@ -93,7 +96,8 @@ bool finish_frames(std::string&) {
 // Replaces the final directory only if it is (still) empty.
 bool keep_frames(std::string& problem) {
   if (std::rename(frames.temporary_directory.c_str(), frames.final_directory.c_str()) != 0) {
-    problem = about_frames(std::string("cannot move the frames into place: ") + std::strerror(errno));
+    problem =
+        about_frames(std::string("cannot move the frames into place: ") + std::strerror(errno));
     abandon_frames();
     return false;
   }
@@ -109,8 +113,7 @@ bool start_png_frames(const picture_options& options) {
   struct stat status;
   if (stat(final_directory.c_str(), &status) == 0 &&
       (!S_ISDIR(status.st_mode) || !directory_is_empty(final_directory))) {
-    report_problem("--png-dir %s: exists and is not an empty directory",
-                 final_directory.c_str());
+    report_problem("--png-dir %s: exists and is not an empty directory", final_directory.c_str());
     return false;
   }
   // A link to an empty directory: the frames replace the directory it names,
@@ -125,13 +128,14 @@ bool start_png_frames(const picture_options& options) {
   // An empty directory is replaced by the new one only where this user may
   // write into it, and replace it, as for a file.
   if (stat(final_directory.c_str(), &status) == 0 && !may_replace(final_directory, status)) {
-    report_problem("--png-dir %s: cannot write into it: %s", final_directory.c_str(), std::strerror(errno));
+    report_problem("--png-dir %s: cannot write into it: %s", final_directory.c_str(),
+                   std::strerror(errno));
     return false;
   }
   std::string temporary = temporary_name_beside(final_directory, 0);
   if (mkdir(temporary.c_str(), 0777) != 0) {
     report_problem("--png-dir %s: cannot make it: %s", final_directory.c_str(),
-                 std::strerror(errno));
+                   std::strerror(errno));
     return false;
   }
   frames.temporary_directory = temporary;

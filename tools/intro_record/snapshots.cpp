@@ -30,7 +30,7 @@ void take_due(long n, const uint8_t* memory, const uint8_t* colours) {
     errno = 0;
     if (!write_frame_png(shot.file.stream(), memory, colours, shots.scale)) {
       report_problem("cannot write %s: %s", shot.request.path.c_str(),
-                   std::strerror(errno ? errno : EIO));
+                     std::strerror(errno ? errno : EIO));
       run_outputs_abandon_and_exit(tool_failed);
     }
     shot.taken = true;

@@ -33,9 +33,9 @@ class sound_feed {
   void send_until(long long end, std::vector<int16_t>& out);
 
   long long lag_;
-  long long sent_ = 0;         // samples 0 .. sent_ - 1 are out
-  long long received_ = 0;     // samples 0 .. received_ - 1 have arrived
-  std::deque<int16_t> held_;   // the last ones received, not sent yet
+  long long sent_ = 0;        // samples 0 .. sent_ - 1 are out
+  long long received_ = 0;    // samples 0 .. received_ - 1 have arrived
+  std::deque<int16_t> held_;  // the last ones received, not sent yet
 };
 
 // Sample number at which video frame `frames` starts (frames from 0), at the

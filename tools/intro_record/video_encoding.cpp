@@ -24,13 +24,14 @@ void add(std::vector<std::string>& to, std::initializer_list<std::string> argume
 }
 
 void add_inputs(std::vector<std::string>& a, raw_frames frames, frame_scale scale) {
-  std::string size = std::to_string(scaled_width(scale)) + "x" + std::to_string(scaled_height(scale));
+  std::string size =
+      std::to_string(scaled_width(scale)) + "x" + std::to_string(scaled_height(scale));
   // No probing, which would read seconds of one pipe before the other, while
   // the recorder waits to write the other; a deeper queue per input, so the
   // two pipes need not be read in lockstep.
-  add(a, {"-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "64", "-f", "rawvideo", "-pix_fmt",
-          frames == raw_frames::yuv420p ? "yuv420p" : "bgr0", "-video_size", size, "-framerate",
-          frame_rate_fraction(), "-i", pipe_of(ffmpeg_frames_descriptor)});
+  add(a, {"-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "64", "-f", "rawvideo",
+          "-pix_fmt", frames == raw_frames::yuv420p ? "yuv420p" : "bgr0", "-video_size", size,
+          "-framerate", frame_rate_fraction(), "-i", pipe_of(ffmpeg_frames_descriptor)});
   add(a, {"-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "64", "-f", "s16le",
           "-ar", std::to_string(headless_sound_rate), "-ac", "1", "-i",
           pipe_of(ffmpeg_sound_descriptor)});
@@ -85,10 +86,14 @@ const char* format_name(video_container container) {
 
 bool container_from_name(const std::string& path, video_container& container) {
   std::string name = lower_case(path);
-  if (ends_with(name, ".mp4")) container = video_container::mp4;
-  else if (ends_with(name, ".mkv")) container = video_container::matroska;
-  else if (ends_with(name, ".webm")) container = video_container::webm;
-  else return false;
+  if (ends_with(name, ".mp4"))
+    container = video_container::mp4;
+  else if (ends_with(name, ".mkv"))
+    container = video_container::matroska;
+  else if (ends_with(name, ".webm"))
+    container = video_container::webm;
+  else
+    return false;
   return true;
 }
 

@@ -64,7 +64,8 @@ std::string about_video(const std::string& why) { return video.path + ": " + in_
 
 void send_sound(std::vector<int16_t>& samples) {
   if (samples.empty()) return;
-  if (!ffmpeg_send(video.ffmpeg, video.ffmpeg.sound, samples.data(), samples.size() * sizeof(int16_t)))
+  if (!ffmpeg_send(video.ffmpeg, video.ffmpeg.sound, samples.data(),
+                   samples.size() * sizeof(int16_t)))
     fail_on_stopped_encoder();
 }
 
@@ -140,7 +141,8 @@ bool claim_output() {
 
 bool start_video_output(const picture_options& options) {
   video_container container;
-  if (!container_from_name(options.video_path, container)) return false;  // checked with the options
+  if (!container_from_name(options.video_path, container))
+    return false;  // checked with the options
   video.path = options.video_path;
   video.scale = options.scale_given ? options.scale : default_video_scale(container);
   if (!claim_output()) return false;
@@ -156,8 +158,10 @@ bool start_video_output(const picture_options& options) {
   run_output_add({finish_video,
                   [](std::string& problem) { return output_target_keep(video.file, problem); },
                   abandon_video});
-  headless_on_retrace(
-      [](long, const uint8_t* memory, const uint8_t* colours) { take_frame(memory, colours, false); });
-  headless_on_sound([](const int16_t* samples, long count) { video.sound.receive(samples, count); });
+  headless_on_retrace([](long, const uint8_t* memory, const uint8_t* colours) {
+    take_frame(memory, colours, false);
+  });
+  headless_on_sound(
+      [](const int16_t* samples, long count) { video.sound.receive(samples, count); });
   return true;
 }

@@ -21,7 +21,8 @@ drawing_budget drawing_budget_of(int64_t refresh_ns, int percent) {
   return budget;
 }
 
-bool note_drawing(drawing_budget& budget, int64_t pixels, int64_t picture_area, int64_t elapsed_ns) {
+bool note_drawing(drawing_budget& budget, int64_t pixels, int64_t picture_area,
+                  int64_t elapsed_ns) {
   if (pixels <= 0 || pixels * telling_share < picture_area) return false;
   int64_t per_pixel_ns = std::max<int64_t>(1, elapsed_ns * 1024 / pixels);  // in 1/1024 ns
   budget.recent_ns_per_pixel[budget.recent_count++ % 3] = per_pixel_ns;
@@ -36,7 +37,8 @@ bool note_drawing(drawing_budget& budget, int64_t pixels, int64_t picture_area, 
   return true;
 }
 
-picture_rect place_within_budget(const drawing_budget& budget, int output_width, int output_height) {
+picture_rect place_within_budget(const drawing_budget& budget, int output_width,
+                                 int output_height) {
   picture_rect place = letterbox_in(output_width, output_height);
   int64_t area = int64_t{place.width} * place.height;
   if (budget.largest_area == 0 || area <= budget.largest_area) return place;
@@ -44,6 +46,6 @@ picture_rect place_within_budget(const drawing_budget& budget, int output_width,
   int width = std::max(1, static_cast<int>(place.width * shrink));
   int height = std::max(1, static_cast<int>(place.height * shrink));
   picture_rect smaller = letterbox_in(width, height);
-  return {place.x + (place.width - smaller.width) / 2, place.y + (place.height - smaller.height) / 2,
-          smaller.width, smaller.height};
+  return {place.x + (place.width - smaller.width) / 2,
+          place.y + (place.height - smaller.height) / 2, smaller.width, smaller.height};
 }

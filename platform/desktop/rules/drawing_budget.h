@@ -10,8 +10,8 @@
 #include "platform/desktop/rules/letterbox.h"
 
 struct drawing_budget {
-  int64_t budget_ns;          // what drawing one whole picture may take
-  int64_t largest_area = 0;   // pixels the picture may cover; 0: as large as it fits
+  int64_t budget_ns;         // what drawing one whole picture may take
+  int64_t largest_area = 0;  // pixels the picture may cover; 0: as large as it fits
   int64_t recent_ns_per_pixel[3] = {0, 0, 0};  // of the last large drawings; 0: none yet
   int recent_count = 0;
 };

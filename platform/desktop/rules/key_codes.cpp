@@ -22,8 +22,9 @@ constexpr std::array<uint8_t, 0x65> scan_codes = [] {
   codes[0x44] = 0x85;  // F11 and F12, as the enhanced keyboard service reports them
   codes[0x45] = 0x86;
   // 0x46 Print Screen, 0x47 Scroll Lock and 0x48 Pause stay 0.
-  constexpr uint8_t navigation[] = {0x52, 0x47, 0x49, 0x53, 0x4F, 0x51,  // Ins Home PgUp Del End PgDn
-                                    0x4D, 0x4B, 0x50, 0x48};             // Right Left Down Up
+  constexpr uint8_t navigation[] = {0x52, 0x47, 0x49, 0x53,
+                                    0x4F, 0x51,               // Ins Home PgUp Del End PgDn
+                                    0x4D, 0x4B, 0x50, 0x48};  // Right Left Down Up
   for (int i = 0; i < 10; ++i) codes[0x49 + i] = navigation[i];
   // 0x53 Num Lock stays 0.
   constexpr uint8_t keypad[] = {0x35, 0x37, 0x4A, 0x4E, 0x1C,        // / * - + Enter

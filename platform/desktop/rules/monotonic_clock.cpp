@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-
 int64_t monotonic_now_ns() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -15,9 +14,9 @@ int64_t monotonic_now_ns() {
 }
 
 void sleep_until_ns(int64_t deadline_ns) {
-  timespec until{static_cast<time_t>(deadline_ns / 1000000000), static_cast<long>(deadline_ns % 1000000000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
+  timespec until{static_cast<time_t>(deadline_ns / 1000000000),
+                 static_cast<long>(deadline_ns % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
 }
 
 void ask_for_precise_sleeps() {

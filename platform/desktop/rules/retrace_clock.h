@@ -7,7 +7,8 @@
 
 // The refresh's length in nanoseconds, as a fraction reduced by 1000.
 static_assert(vga_refresh_denominator % 1000 == 0);
-inline constexpr int64_t refresh_numerator_ns = int64_t{vga_refresh_numerator} * 1000000;  // over the denominator
+inline constexpr int64_t refresh_numerator_ns =
+    int64_t{vga_refresh_numerator} * 1000000;  // over the denominator
 inline constexpr int64_t refresh_denominator = vga_refresh_denominator / 1000;
 
 // Nanoseconds from the origin to the end of refresh n, exact to the nanosecond.

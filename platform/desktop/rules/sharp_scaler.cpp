@@ -46,7 +46,8 @@ void enlarge_row(sharp_scaler& scaler, const uint8_t* indices, const uint32_t co
   const scale_step* steps = scaler.columns.data();
   for (int x = 0, width = scaler.width; x < width; ++x) {
     uint32_t colour = row[steps[x].source];
-    out[x] = steps[x].weight == 256 ? colour : blend(colour, row[steps[x].source + 1], steps[x].weight);
+    out[x] =
+        steps[x].weight == 256 ? colour : blend(colour, row[steps[x].source + 1], steps[x].weight);
   }
 }
 }  // namespace

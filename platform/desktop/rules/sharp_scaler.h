@@ -20,8 +20,8 @@ struct sharp_scaler {
   std::vector<scale_step> columns;
   int whole_factor = 0;  // columns per picture pixel when that is whole, else 0
   std::vector<scale_step> rows;
-  std::vector<uint32_t> row_colours;          // one picture row through the colours
-  std::vector<uint32_t> spare_rows[2];        // enlarged rows that no output row holds
+  std::vector<uint32_t> row_colours;    // one picture row through the colours
+  std::vector<uint32_t> spare_rows[2];  // enlarged rows that no output row holds
 };
 
 sharp_scaler sharp_scaler_for(int width, int height);

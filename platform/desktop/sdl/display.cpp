@@ -48,7 +48,8 @@ void vga_wait_retrace() {
   int64_t deadline = next_retrace_deadline(state.refreshes, monotonic_now_ns());
   show_now(monotonic_now_ns());
   sleep_until_ns(deadline);
-  state.last_shown_ns = monotonic_now_ns();  // the refresh that just ended shows what was drawn above
+  state.last_shown_ns =
+      monotonic_now_ns();  // the refresh that just ended shows what was drawn above
   pump_events();
 }
 

@@ -26,8 +26,9 @@ SDL_Texture* prescaled_texture(const prescale& factors) {
       factors.vertical == state.prescaled_factors.vertical)
     return state.prescaled;
   if (state.prescaled) SDL_DestroyTexture(state.prescaled);
-  state.prescaled = SDL_CreateTexture(state.renderer, texel_format, SDL_TEXTUREACCESS_TARGET,
-                                      vga_columns * factors.horizontal, vga_rows * factors.vertical);
+  state.prescaled =
+      SDL_CreateTexture(state.renderer, texel_format, SDL_TEXTUREACCESS_TARGET,
+                        vga_columns * factors.horizontal, vga_rows * factors.vertical);
   if (state.prescaled) SDL_SetTextureScaleMode(state.prescaled, SDL_ScaleModeLinear);
   state.prescaled_factors = factors;
   return state.prescaled;

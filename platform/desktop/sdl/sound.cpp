@@ -23,8 +23,8 @@
 
 namespace {
 constexpr int wanted_rate = 48000;
-// Longer than any device takes to play out its last buffer and close.
-constexpr std::chrono::seconds close_limit{2};
+// Longer than any device takes to open, or to play out its last buffer and close.
+constexpr std::chrono::seconds device_limit{2};
 
 // The audio device, the chip it plays, and the timer tick counted on its sample clock.
 struct sound_state {
@@ -35,8 +35,33 @@ struct sound_state {
   timer_tick_handler tick_handler = nullptr;
   int64_t samples_since_attach = 0;
   int64_t ticks_since_attach = 0;
+  // An open that did not return in time: the show runs silent, and SDL,
+  // still busy on that thread, is left alone at the end.
+  bool open_abandoned = false;
 };
 sound_state state;
+
+// Runs work on a thread of its own and waits for it at most device_limit.
+// Opening and closing a device wait on it, and a sink that stopped taking
+// data (a pipe no longer read, a hung sound server) may never let go; past
+// the limit the caller goes on and the thread is left to finish, or not.
+template <typename Work>
+bool finished_in_time(Work work) {
+  struct progress {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  auto shared = std::make_shared<progress>();  // the thread may outlive this call
+  std::thread([shared, work]() mutable {
+    work();
+    std::lock_guard<std::mutex> guard(shared->lock);
+    shared->done = true;
+    shared->changed.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> guard(shared->lock);
+  return shared->changed.wait_for(guard, device_limit, [&] { return shared->done; });
+}
 
 // The callback already holds the device lock; the main thread has to take it.
 thread_local bool on_audio_thread = false;
@@ -81,22 +106,35 @@ void quiet_sound_library() {
 #endif
 }
 
+// The device as its opening thread left it; read only once that thread is done.
+struct opened_device {
+  SDL_AudioDeviceID device = 0;
+  SDL_AudioSpec obtained{};
+};
+
 bool open_audio() {
+  if (state.open_abandoned) return false;
   quiet_sound_library();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = wanted_rate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = 1024;
   wanted.callback = fill_audio;
-  SDL_AudioSpec obtained{};
-  state.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (state.device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  auto opened = std::make_shared<opened_device>();
+  bool in_time = finished_in_time([opened, wanted]() mutable {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    opened->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &opened->obtained,
+                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (opened->device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  });
+  if (!in_time) {
+    state.open_abandoned = true;
     return false;
   }
-  state.rate = obtained.freq;
+  if (opened->device == 0) return false;
+  state.device = opened->device;
+  state.rate = opened->obtained.freq;
   state.chip = opl_emulator_create(state.rate);
   std::atexit(close_at_exit);
   SDL_PauseAudioDevice(state.device, 0);
@@ -106,26 +144,12 @@ bool open_audio() {
 
 // The device is closed before the process ends, so that its last samples
 // are played out (or written, with the disk driver) and its thread stops
-// before the chip it renders goes away. Closing waits for that thread, which
-// a sink that stopped taking data (a pipe no longer read, a hung sound
-// server) never lets go; so the close runs on a thread of its own, and past
-// the limit the process goes on without it.
+// before the chip it renders goes away; past the limit the process goes on
+// without it.
 bool close_sound_device() {
+  if (state.open_abandoned) return false;
   if (state.device == 0) return true;
-  struct closing {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool done = false;
-  };
-  auto close = std::make_shared<closing>();  // the thread may outlive this call
-  std::thread([close, device = state.device] {
-    SDL_CloseAudioDevice(device);
-    std::lock_guard<std::mutex> guard(close->lock);
-    close->done = true;
-    close->changed.notify_all();
-  }).detach();
-  std::unique_lock<std::mutex> guard(close->lock);
-  if (!close->changed.wait_for(guard, close_limit, [&] { return close->done; })) return false;
+  if (!finished_in_time([device = state.device] { SDL_CloseAudioDevice(device); })) return false;
   state.device = 0;
   return true;
 }

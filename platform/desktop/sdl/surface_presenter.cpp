@@ -69,12 +69,12 @@ std::vector<SDL_Rect> changed_bands(const picture_rect& place, const uint8_t* ch
   return bands;
 }
 
-bool scale_through_staging(SDL_Surface* surface, const picture_rect& place,
-                           const uint8_t* memory, const uint32_t colours[256],
-                           const std::vector<SDL_Rect>& bands) {
+bool scale_through_staging(SDL_Surface* surface, const picture_rect& place, const uint8_t* memory,
+                           const uint32_t colours[256], const std::vector<SDL_Rect>& bands) {
   if (!state.staging || state.staging->w != place.width || state.staging->h != place.height) {
     if (state.staging) SDL_FreeSurface(state.staging);
-    state.staging = SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32, SDL_PIXELFORMAT_RGB888);
+    state.staging =
+        SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32, SDL_PIXELFORMAT_RGB888);
     if (!state.staging) return false;
   }
   if (!scale_into(state.staging, 0, 0, memory, colours, nullptr)) return false;
@@ -108,7 +108,8 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   if (!state.window) return;
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);  // a new one after each resize
   if (!surface) return;
-  if (surface != state.drawn_on || surface->w != state.drawn_width || surface->h != state.drawn_height)
+  if (surface != state.drawn_on || surface->w != state.drawn_width ||
+      surface->h != state.drawn_height)
     state.pixels.lost = true;
   picture_rect place = place_within_budget(state.budget, surface->w, surface->h);
   if (state.scaler.width != place.width || state.scaler.height != place.height) {
@@ -128,12 +129,14 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   } else {
     drawn = scale_through_staging(surface, place, memory, colours, bands);
   }
-  if (drawn && whole && (place.width != surface->w || place.height != surface->h)) fill_bars(surface, place);
+  if (drawn && whole && (place.width != surface->w || place.height != surface->h))
+    fill_bars(surface, place);
   // Rows that never reached the screen are as good as not drawn.
   if (drawn && whole)
     drawn = SDL_UpdateWindowSurface(state.window) == 0;
   else if (drawn)
-    drawn = SDL_UpdateWindowSurfaceRects(state.window, bands.data(), static_cast<int>(bands.size())) == 0;
+    drawn = SDL_UpdateWindowSurfaceRects(state.window, bands.data(),
+                                         static_cast<int>(bands.size())) == 0;
   note_window_drawn(state.pixels, drawn);
   if (!drawn) return;  // everything again next time
   state.drawn_on = surface;
@@ -142,5 +145,6 @@ void surface_presenter_show(const uint8_t* memory, const uint32_t colours[256]) 
   int64_t pixels = 0;
   for (const SDL_Rect& band : bands) pixels += int64_t{band.w} * band.h;
   int64_t area = int64_t{place.width} * place.height;
-  if (note_drawing(state.budget, pixels, area, monotonic_now_ns() - started)) state.pixels.lost = true;
+  if (note_drawing(state.budget, pixels, area, monotonic_now_ns() - started))
+    state.pixels.lost = true;
 }

@@ -86,7 +86,8 @@ bool no_graphics_card() {
   if (!devices) return true;
   bool found = false;
   while (dirent* entry = readdir(devices))
-    if (std::strncmp(entry->d_name, "card", 4) == 0 || std::strncmp(entry->d_name, "renderD", 7) == 0)
+    if (std::strncmp(entry->d_name, "card", 4) == 0 ||
+        std::strncmp(entry->d_name, "renderD", 7) == 0)
       found = true;
   closedir(devices);
   return !found;
@@ -116,15 +117,17 @@ void initial_size(int& width, int& height) {
 
 bool renderer_draws_on_gpu() {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(state.renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return false;
+  if (SDL_GetRendererInfo(state.renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE))
+    return false;
   return !opengl_rasterizes_on_cpu();
 }
 
 bool create_window_and_presenter() {
   int width, height;
   initial_size(width, height);
-  state.window = SDL_CreateWindow("The Walruses BBS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  state.window =
+      SDL_CreateWindow("The Walruses BBS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                       height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!state.window) return no_display("cannot open a window", SDL_GetError());
   SDL_SetWindowMinimumSize(state.window, vga_columns, vga_rows_at_4_3);
   // Drawing happens on the CPU: an OpenGL that rasterizes there, or SDL's own
@@ -137,13 +140,15 @@ bool create_window_and_presenter() {
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
   state.renderer = cpu_only ? nullptr : SDL_CreateRenderer(state.window, -1, 0);
   if (state.renderer && renderer_draws_on_gpu()) {
-    if (!renderer_presenter_start(state.renderer)) return no_display("cannot draw in a window", SDL_GetError());
+    if (!renderer_presenter_start(state.renderer))
+      return no_display("cannot draw in a window", SDL_GetError());
     return true;
   }
   if (state.renderer) SDL_DestroyRenderer(state.renderer);
   state.renderer = nullptr;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!surface_presenter_start(state.window)) return no_display("cannot draw in a window", SDL_GetError());
+  if (!surface_presenter_start(state.window))
+    return no_display("cannot draw in a window", SDL_GetError());
   return true;
 }
 }  // namespace
@@ -190,10 +195,10 @@ void window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
-      if (state.window && !state.renderer) surface_presenter_redraw_all();  // the renderer draws it all each time
+      if (state.window && !state.renderer)
+        surface_presenter_redraw_all();  // the renderer draws it all each time
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

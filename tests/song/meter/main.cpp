@@ -32,12 +32,14 @@ bool read_log(const char* path, std::vector<chip_write>& writes) {
   unsigned reg, value;
   std::string line;
   while (std::getline(file, line))
-    if (std::sscanf(line.c_str(), "%ld %x %x", &tick, &reg, &value) == 3) writes.push_back({tick, uint8_t(reg), uint8_t(value)});
+    if (std::sscanf(line.c_str(), "%ld %x %x", &tick, &reg, &value) == 3)
+      writes.push_back({tick, uint8_t(reg), uint8_t(value)});
   return !writes.empty();
 }
 
 // The mean square of every stretch of `stretch` seconds; solo < 0 for the mix.
-std::vector<double> levels(const std::vector<chip_write>& writes, int solo, double stretch, long first_tick, long last_tick) {
+std::vector<double> levels(const std::vector<chip_write>& writes, int solo, double stretch,
+                           long first_tick, long last_tick) {
   opl_emulator* chip = opl_emulator_create(rate);
   std::vector<double> sums;
   std::vector<long> counts;
@@ -64,7 +66,8 @@ std::vector<double> levels(const std::vector<chip_write>& writes, int solo, doub
     if (w.tick > last_tick) break;
     render_to(long(std::floor(std::max(0L, w.tick - 1) * tick_seconds * rate)));
     uint8_t value = w.value;
-    if (solo >= 0 && w.reg >= 0xB0 && w.reg < 0xB0 + channels && w.reg - 0xB0 != solo) value &= uint8_t(~0x20);
+    if (solo >= 0 && w.reg >= 0xB0 && w.reg < 0xB0 + channels && w.reg - 0xB0 != solo)
+      value &= uint8_t(~0x20);
     opl_emulator_write(chip, w.reg, value);
   }
   render_to(long(std::floor(last_tick * tick_seconds * rate)));
@@ -73,7 +76,9 @@ std::vector<double> levels(const std::vector<chip_write>& writes, int solo, doub
   return sums;
 }
 
-double decibels(double mean_square) { return mean_square > 0 ? 10 * std::log10(mean_square / (32768.0 * 32768.0)) : -99.9; }
+double decibels(double mean_square) {
+  return mean_square > 0 ? 10 * std::log10(mean_square / (32768.0 * 32768.0)) : -99.9;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,11 +95,14 @@ int main(int argc, char** argv) {
   long last_tick = argc > 3 ? std::atol(argv[3]) : writes.back().tick;
   long first_tick = argc > 4 ? std::atol(argv[4]) : 1;
   if (stretch <= 0 || first_tick <= 0 || last_tick <= first_tick) {
-    std::fprintf(stderr, "song-meter: SECONDS and FIRST_TICK must be above 0, and LAST_TICK above FIRST_TICK\n");
+    std::fprintf(
+        stderr,
+        "song-meter: SECONDS and FIRST_TICK must be above 0, and LAST_TICK above FIRST_TICK\n");
     return 2;
   }
   std::vector<std::vector<double>> table;
-  for (int solo = -1; solo < channels; ++solo) table.push_back(levels(writes, solo, stretch, first_tick, last_tick));
+  for (int solo = -1; solo < channels; ++solo)
+    table.push_back(levels(writes, solo, stretch, first_tick, last_tick));
   std::printf("from s    mix");
   for (int c = 0; c < channels; ++c) std::printf("    ch%d", c);
   std::printf("\n");
