@@ -105,7 +105,7 @@ withBrowser(engine, webDir, async (session, address) => {
       assert.ok(sound, 'the audio worklet reports');
       assert.ok(sound.peak > 1000, `the sound is not silent (peak ${sound.peak})`);
       // An output that starved would have its clock fall behind the page's
-      // (where its timestamps are on the page's clock at all).
+      // (checked where the output's clock is known to keep the page's time).
       if (chromium) {
         const played = after.output.contextTime - before.output.contextTime;
         const passed = (after.output.performanceTime - before.output.performanceTime) / 1000;
