@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The files a user reads speak of the program as its own: what it does and
-# why, never what some other program did ("as the original did", "a port").
+# why, never of another program that it would follow or copy.
 source "$(dirname "$0")/common.sh"
 cd "$source_dir"
 files=(README.md ARCHITECTURE.md run.sh web.sh test.sh platform/web/page/index.html packaging/*.in packaging/*.desktop packaging/copyright packaging/CMakeLists.txt)
