@@ -8,6 +8,7 @@
 
 #include "assets/font.h"
 #include "assets/picture_block.h"
+#include "platform/vga.h"
 
 namespace {
 bool picture_may_use(int index) {
@@ -23,9 +24,9 @@ TEST(BuiltBlocks, PictureKeepsWhatTheShowReliesOn) {
   }
   std::set<int> used;
   const uint8_t* pixels = picture_block + picture_palette_size;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      uint8_t index = pixels[y * 320 + x];
+  for (int y = 0; y < vga_rows; ++y) {
+    for (int x = 0; x < vga_columns; ++x) {
+      uint8_t index = pixels[y * vga_columns + x];
       used.insert(index);
       ASSERT_TRUE(picture_may_use(index)) << "pixel (" << x << ", " << y << ") is " << int(index);
       if (y >= 88 && y <= 103) {
@@ -58,22 +59,22 @@ TEST(BuiltBlocks, FontInkIsFifteenWithinItsColumnsAndTheBlankCellsAreBlank) {
 // above and below it), is a black speck or scratch at any zoom.
 TEST(BuiltBlocks, PictureHasNoPinholesOrSlits) {
   const uint8_t* pixels = picture_block + picture_palette_size;
-  std::vector<bool> seen(320 * 200);
-  for (int start = 0; start < 320 * 200; ++start) {
+  std::vector<bool> seen(vga_memory_size);
+  for (int start = 0; start < vga_memory_size; ++start) {
     if (seen[start] || pixels[start] != 32) continue;
     std::vector<int> todo = {start}, region;
     seen[start] = true;
     bool open = false, wide = false;
     while (!todo.empty()) {
-      int at = todo.back(), x = at % 320, y = at / 320;
+      int at = todo.back(), x = at % vga_columns, y = at / vga_columns;
       todo.pop_back();
       region.push_back(at);
-      open = open || x == 0 || x == 319 || y == 0 || y == 199;
+      open = open || x == 0 || x == vga_columns - 1 || y == 0 || y == vga_rows - 1;
       std::vector<std::pair<int, bool>> around;  // neighbour, whether beside in the row
       if (x > 0) around.push_back({at - 1, true});
-      if (x < 319) around.push_back({at + 1, true});
-      if (y > 0) around.push_back({at - 320, false});
-      if (y < 199) around.push_back({at + 320, false});
+      if (x < vga_columns - 1) around.push_back({at + 1, true});
+      if (y > 0) around.push_back({at - vga_columns, false});
+      if (y < vga_rows - 1) around.push_back({at + vga_columns, false});
       for (auto [next, beside] : around) {
         if (pixels[next] != 32) continue;
         wide = wide || beside;
@@ -81,7 +82,7 @@ TEST(BuiltBlocks, PictureHasNoPinholesOrSlits) {
       }
     }
     EXPECT_TRUE(open || wide) << region.size() << " enclosed pixel(s) one wide from ("
-                              << start % 320 << ", " << start / 320 << ")";
+                              << start % vga_columns << ", " << start / vga_columns << ")";
   }
 }
 
@@ -106,9 +107,10 @@ TEST(BuiltBlocks, BandFrameIsLitInTheMiddleAndFadesBeforeTheEdges) {
   for (auto [first, last] : {std::pair{77, 87}, std::pair{104, 116}}) {
     std::vector<double> ramp;
     for (int y = first; y <= last; ++y) {
-      EXPECT_EQ(pixels[y * 320], 32) << "row " << y << " reaches the left edge";
-      EXPECT_EQ(pixels[y * 320 + 319], 32) << "row " << y << " reaches the right edge";
-      uint8_t middle = pixels[y * 320 + 160];
+      EXPECT_EQ(pixels[y * vga_columns], 32) << "row " << y << " reaches the left edge";
+      EXPECT_EQ(pixels[y * vga_columns + vga_columns - 1], 32)
+          << "row " << y << " reaches the right edge";
+      uint8_t middle = pixels[y * vga_columns + vga_columns / 2];
       if (middle != 32) ramp.push_back(luminance(middle));
     }
     auto core = std::max_element(ramp.begin(), ramp.end());
