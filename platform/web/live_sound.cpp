@@ -3,6 +3,8 @@
 // clock and a little ahead of it, and every chip write goes to the worklet
 // stamped with the sample it sounds from, so the tempo is sample-exact
 // whatever the page's main thread is doing between retraces.
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -35,12 +37,16 @@ void send_write(long, uint8_t reg, uint8_t value) {
   state.pairs.push_back(reg << 8 | value);
 }
 
+// Also with no writes: the output plays only as far as the writes reach.
 void send_pending_writes() {
-  if (state.pairs.empty()) return;
-  web_page_send_chip_writes(state.pairs.data(), static_cast<int>(state.pairs.size() / 2));
+  web_page_send_chip_writes(state.pairs.data(), static_cast<int>(state.pairs.size() / 2),
+                            static_cast<double>(headless_sound_samples_passed()));
   state.pairs.clear();
 }
 }  // namespace
+
+// The page makes its sound output at this rate before the show starts.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_sound_rate() { return headless_sound_rate; }
 
 void web_live_sound_start() {
   state.started = true;

@@ -46,15 +46,18 @@ void web_page_video_mode(int mode);
 // Text for the text screen.
 void web_page_console(const char* text);
 
-// Whether the page has a running sound output for the chip. The page opens it
-// at the sound's rate, so this waits (briefly) until it runs or is given up.
+// Whether the browser can play the chip's sound here. Its output may start
+// later than the show; the music then joins the show where it has got to.
 int web_page_sound_available();
 
-// The sound output's clock: samples played since the switch to graphics mode.
+// Where the timer ticks must have got to, in samples since the switch to
+// graphics mode: the music heard now, on the sound output's clock once it
+// plays (on the retrace clock before), and how far ahead the writes must go.
 double web_page_sound_clock();
 
-// Chip writes for the sound output: pairs of (sample, register << 8 | value).
-void web_page_send_chip_writes(const int32_t* pairs, int count);
+// Chip writes for the sound output, pairs of (sample, register << 8 | value),
+// and how far they reach: every write before the sample `until` has been sent.
+void web_page_send_chip_writes(const int32_t* pairs, int count, double until);
 
 // The process ended.
 void web_page_exit(int status);
