@@ -44,6 +44,7 @@ class ChipPlayer {
     this.next = 0;         // the first write not yet played
     this.until = 0;        // the page's writes reach this sample
     this.origin = null;    // the output's frame of the show's sample 0; null: silent
+    this.begin = 0;        // the output's frame the music starts at
     this.join = 0;         // which join of the page's that origin belongs to
     this.catchUp = false;  // the next quantum played catches the chip up first
     this.holding = false;  // the last quantum ran out of writes
@@ -62,6 +63,7 @@ class ChipPlayer {
     if (message.until !== undefined) this.until = Math.max(this.until, message.until);
     if (message.join !== undefined) {
       this.origin = message.at - message.from;
+      this.begin = message.at;
       this.join = message.join;
       this.catchUp = true;
       this.reported = -Infinity;  // the page hears where the join put the music
@@ -78,11 +80,11 @@ class ChipPlayer {
   // Fills `out` (one quantum) with the show's sound from the output's frame
   // `frame` on; returns a report for the page when one is due.
   render(out, frame) {
-    if (this.origin === null || frame + quantum <= this.origin) {
+    if (this.origin === null || frame + quantum <= this.begin) {
       out.fill(0);
       return null;
     }
-    let i = Math.max(0, this.origin - frame);
+    let i = Math.max(0, this.begin - frame);
     out.fill(0, 0, i);
     let position = frame + i - this.origin;
     // Until the first sample after a join is played, every write before it is caught up.
