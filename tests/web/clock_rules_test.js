@@ -9,7 +9,7 @@ const path = require('path');
 const { test } = require('node:test');
 
 const page = path.join(__dirname, '../../platform/web/page');
-const { createRetraceClock } = require(path.join(page, 'retrace-clock.js'));
+const { createRetraceClock, drift } = require(path.join(page, 'retrace-clock.js'));
 const { createSoundOutput } = require(path.join(page, 'sound-output.js'));
 const { ChipPlayer, collapse, quantum } = require(path.join(page, 'sound-worklet.js'));
 
@@ -52,7 +52,7 @@ function fakeWebAudio(world) {
 // still over `stands` [from, to) ms; the page reads its clock through
 // `reads`; the page's scripts are frozen over each of `freezes`, hidden over
 // `hidden` (woken once a second) and not woken at all over `asleep`.
-async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (time) => time, latency = 0.01,
+async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (time) => time, speed = 1, latency = 0.01,
   renderAhead = 512, freezes = [], hidden = [], asleep = [], silent = false } = {}) {
   const within = (spans, t) => spans.some(([from, to]) => t >= from && t < to);
   const world = { now: -1000, outputTime: 0, latency, reads, toWorklet: [], toPage: [], node: null };
@@ -113,7 +113,7 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
   let nextFrame;  // the output's next quantum
   for (let t = 0; t <= seconds * 1000; ++t) {
     world.now = t;
-    if (world.running() && !within(stands, t)) world.outputTime += 0.001;
+    if (world.running() && !within(stands, t)) world.outputTime += 0.001 * speed;
     while (world.toWorklet.length && world.toWorklet[0].at <= t) player.receive(world.toWorklet.shift().message);
     const frame = () => Math.round(world.outputTime * rate);
     while (world.running() && (nextFrame ??= frame()) < frame() + renderAhead) {
@@ -161,6 +161,15 @@ test('an output that starts 3 s late: the picture never waits; the music joins w
   for (let k = 1; tickSample(k) < show.joins[0]; ++k) wanted[k % 9] = [0xa0 + k % 9, k & 0xff];
   const caught = show.chip.writes.filter((w) => w.at === 0).map((w) => [w.register, w.value]);
   assert.deepStrictEqual(caught.sort((a, b) => a[0] - b[0]), wanted.sort((a, b) => a[0] - b[0]));
+});
+
+test('outputs that keep time their own way: 0.05 % fast, rendering 150 ms ahead of their clock', async () => {
+  for (const [how, output] of [['fast', { speed: 1.0005 }], ['ahead', { renderAhead: 7200 }]]) {
+    const show = await runShow({ seconds: 60, ...output });
+    // Apart by up to a retrace (the picture shows a retrace for a period) and the drift the grid allows.
+    assert.ok(show.worstLag(2000) < period + drift, `${how}: picture and music ${show.worstLag(2000).toFixed(1)} ms apart`);
+    assert.strictEqual(show.player.stats.late, 0, how);
+  }
 });
 
 test('an output clock that reads wrong is not followed', async () => {

@@ -13,7 +13,8 @@
 //   reached then (the worklet catches its chip up from the writes so far).
 // - While it plays, its clock leads: it is read twice a second and a reading
 //   counts only when plausible (advancing a millisecond per millisecond, and
-//   not ahead of the page's clock since the join). When picture and music
+//   not ahead of the page's clock since the join by more than two clocks
+//   part). When picture and music
 //   part by more than `drift` the grid moves to the music; when the music
 //   falls behind by more than `rejoinBound` (an output that stood still or
 //   rushed) it joins the picture again instead, so the picture never waits.
@@ -27,6 +28,7 @@ const rejoinBound = 50;  // ms the music may fall behind before it joins the pic
 const stallBound = 250;  // ms late a wake-up may be and the show still catch up
 const hiddenStallBound = 2000;  // in a hidden tab, whose timers fire about once a second
 const readingInterval = 500;    // ms between readings of the output's clock
+const crystalSpread = 0.001;  // how far two clocks' rates may differ
 const joinLead = 2048;   // frames from a join to its first sample: more than an output renders ahead
 const longestRow = 2000;  // ms of retraces run in a row before the browser gets its turn
 
@@ -78,14 +80,19 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     const stamp = { at: now, time: reading.time, heard: heardAt(reading) };
     Object.assign(clock.music, { first: stamp, last: stamp, trusted: stamp });
   }
-  // A reading counts only when plausible; some outputs' clocks run fast or jump.
+  // A reading counts only when plausible: some outputs' clocks rush ahead as
+  // they fill their buffers, or jump. One that is ahead of the page's clock
+  // since the join by more than a sound card's crystal can part from the
+  // page's in that time does not count; one that fell behind does, since an
+  // output can stand still.
   function read(now, reading) {
     const music = clock.music, last = music.last, first = music.first;
     const stamp = { at: now, time: reading.time, heard: heardAt(reading) };
     music.last = stamp;
     const passed = now - last.at, played = (reading.time - last.time) * 1000;
     const ahead = (reading.time - first.time) * 1000 - (now - first.at);
-    if (passed < 100 || Math.abs(played - passed) > 0.02 * passed + 5 || ahead > drift) return false;
+    if (passed < 100 || Math.abs(played - passed) > 0.02 * passed + 5) return false;
+    if (ahead > drift + crystalSpread * (now - first.at)) return false;
     music.trusted = stamp;
     return true;
   }
