@@ -163,8 +163,8 @@ test('an output that starts 3 s late: the picture never waits; the music joins w
   assert.deepStrictEqual(caught.sort((a, b) => a[0] - b[0]), wanted.sort((a, b) => a[0] - b[0]));
 });
 
-test('outputs that keep time their own way: 0.05 % fast, rendering 150 ms ahead of their clock', async () => {
-  for (const [how, output] of [['fast', { speed: 1.0005 }], ['ahead', { renderAhead: 7200 }]]) {
+test('outputs that keep time their own way: 0.05 % fast, rendering 150 ms ahead of their clock, heard 150 ms after it', async () => {
+  for (const [how, output] of [['fast', { speed: 1.0005 }], ['ahead', { renderAhead: 7200 }], ['latency', { latency: 0.15 }]]) {
     const show = await runShow({ seconds: 60, ...output });
     // Apart by up to a retrace (the picture shows a retrace for a period) and the drift the grid allows.
     assert.ok(show.worstLag(2000) < period + drift, `${how}: picture and music ${show.worstLag(2000).toFixed(1)} ms apart`);
@@ -219,6 +219,22 @@ test('without sound the grid keeps the page clock: a late wake-up catches up, a 
   const stalled = show.retracesOver(10000, 30000);
   assert.ok(Math.abs(stalled - (20000 - 1500) / period) < 3, `${stalled} retraces over the 20 s with the stall`);
   assert.ok(show.longestRow <= Math.ceil(200 / period) + 1, `${show.longestRow} retraces in a row`);
+});
+
+test('a hold the worklet reports moves the music the page reckons with', () => {
+  const joins = [];
+  const clock = createRetraceClock({ period, rate, output: {
+    reading: () => ({ time: 10, latency: 0 }), join: (from, at) => joins.push({ from, at }) } });
+  clock.start(0);
+  clock.wait(0, () => {});
+  clock.wake(1000);
+  assert.strictEqual(joins.length, 1);
+  const before = clock.lag(1000);
+  const origin = joins[0].at - joins[0].from;
+  clock.reported({ join: 1, origin: origin + rate / 10, position: 0 }, { time: 10, latency: 0 });
+  assert.ok(Math.abs(clock.lag(1000) - before - 100) < 1e-6, `lag ${before} then ${clock.lag(1000)}`);
+  clock.reported({ join: 0, origin: origin + rate, position: 0 }, { time: 10, latency: 0 });
+  assert.ok(Math.abs(clock.lag(1000) - before - 100) < 1e-6, 'a report of an earlier join is not taken');
 });
 
 test('the worklet catches up a join by the last value of each register, in the order they were written', () => {

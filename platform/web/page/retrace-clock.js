@@ -58,17 +58,19 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
   }
 
   // ---- the music on the output
-  // The show's time (ms) the music is heard at, by a reading of the output.
-  function heardAt(reading) {
-    return ms((reading.time - reading.latency) * rate - clock.music.origin);
+  // The show's time (ms) the output has played to by a reading of its clock
+  // (the frames it has taken; they are heard its latency later).
+  function playedAt(reading) {
+    return ms(reading.time * rate - clock.music.origin);
   }
   // By the last reading that counted, carried on by the page's clock; never
   // past the writes it has.
-  function heard(now) {
+  function played(now) {
     const { trusted } = clock.music;
-    const time = trusted.heard + (now - trusted.at);
+    const time = trusted.played + (now - trusted.at);
     return clock.horizon === null ? time : Math.min(time, ms(clock.horizon));
   }
+  function heard(now) { return played(now) - clock.music.latency; }
   // The music starts at a frame a little ahead of the output, with the
   // show's sample `from` (by default the picture's at the moment it is heard).
   function join(now, reading, from) {
@@ -76,8 +78,8 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     const heardTime = now + (at / rate - reading.time + reading.latency) * 1000;
     if (from === undefined) from = Math.round(samples(heardTime - clock.origin));
     else clock.origin = heardTime - ms(from);
-    clock.music = { number: output.join(from, at), origin: at - from, ahead: 0 };
-    const stamp = { at: now, time: reading.time, heard: heardAt(reading) };
+    clock.music = { number: output.join(from, at), origin: at - from, latency: reading.latency * 1000, ahead: 0 };
+    const stamp = { at: now, time: reading.time, played: playedAt(reading) };
     Object.assign(clock.music, { first: stamp, last: stamp, trusted: stamp });
   }
   // A reading counts only when plausible: some outputs' clocks rush ahead as
@@ -87,7 +89,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
   // output can stand still.
   function read(now, reading) {
     const music = clock.music, last = music.last, first = music.first;
-    const stamp = { at: now, time: reading.time, heard: heardAt(reading) };
+    const stamp = { at: now, time: reading.time, played: playedAt(reading) };
     music.last = stamp;
     const passed = now - last.at, played = (reading.time - last.time) * 1000;
     const ahead = (reading.time - first.time) * 1000 - (now - first.at);
@@ -105,7 +107,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
       join(now, reading);
       return;
     }
-    if (clock.horizon !== null && heard(now) >= ms(clock.horizon)) {
+    if (clock.horizon !== null && played(now) >= ms(clock.horizon)) {
       join(now, reading, clock.horizon);
       return;
     }
@@ -161,7 +163,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
       clock.asked = now;
       const margin = hidden() ? 2000 : Math.min(clock.gap, 1000);
       if (!clock.music) return samples(now - clock.origin + margin);
-      return samples(heard(now) + margin) + clock.music.ahead;
+      return samples(played(now) + margin) + clock.music.ahead;
     },
     // The writes sent so far reach the show's sample `until`.
     sent(until) { clock.horizon = until; },
@@ -173,7 +175,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
       if (report.origin !== music.origin) {
         const moved = ms(report.origin - music.origin);
         music.origin = report.origin;
-        for (const stamp of new Set([music.first, music.last, music.trusted])) stamp.heard -= moved;
+        for (const stamp of new Set([music.first, music.last, music.trusted])) stamp.played -= moved;
       }
       music.ahead = Math.max(music.ahead, report.position - (reading.time * rate - music.origin));
     },
