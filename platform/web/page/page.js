@@ -149,7 +149,8 @@
     return (n) => {
       const now = performance.now();
       intro.timing.lastWake = now;
-      keep(intro.timing.wakeLateness, now - show.clock.state.lastDeadline);
+      intro.timing.lastDue = show.clock.state.lastDeadline;
+      keep(intro.timing.wakeLateness, now - intro.timing.lastDue);
       intro.retraces++;
       wakeUp(n);
     };
@@ -370,7 +371,7 @@
     show.sound.setVolume(show.volume);
     intro.outputClock = () => {
       const context = show.sound.state.context;
-      return context ? { contextTime: context.currentTime, performanceTime: performance.now() } : undefined;
+      return context ? { contextTime: context.currentTime, latency: context.baseLatency || 0, performanceTime: performance.now() } : undefined;
     };
     intro.soundLag = () => show.clock?.lag(performance.now()) ?? 0;
     const loaded = load();
