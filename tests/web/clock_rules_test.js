@@ -33,7 +33,7 @@ function fakeWebAudio(world) {
   global.AudioContext = class {
     constructor({ sampleRate }) { this.sampleRate = sampleRate; this.baseLatency = world.latency; this.audioWorklet = { addModule: async () => {} }; }
     get state() { return world.running() ? 'running' : 'suspended'; }
-    get currentTime() { return world.reads(world.outputTime); }
+    get currentTime() { return world.reads(world.stale ?? world.outputTime); }
     resume() { return Promise.resolve(); }
     createGain() { return { gain: { value: 1 }, connect: (next) => next }; }
     get destination() { return {}; }
@@ -53,7 +53,7 @@ function fakeWebAudio(world) {
 // `reads`; the page's scripts are frozen over each of `freezes`, hidden over
 // `hidden` (woken once a second) and not woken at all over `asleep`.
 async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (time) => time, speed = 1, latency = 0.01,
-  renderAhead = 512, freezes = [], hidden = [], asleep = [], silent = false } = {}) {
+  renderAhead = 512, freezes = [], hidden = [], asleep = [], silent = false, stale = false } = {}) {
   const within = (spans, t) => spans.some(([from, to]) => t >= from && t < to);
   const world = { now: -1000, outputTime: 0, latency, reads, toWorklet: [], toPage: [], node: null };
   world.running = () => world.now >= startsAt;
@@ -121,7 +121,12 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
       nextFrame += quantum;
       if (report) world.toPage.push(report);
     }
-    if (within(freezes, t)) continue;
+    // Some browsers' clocks read just after a freeze give the time it began.
+    if (within(freezes, t)) {
+      if (stale) world.stale ??= world.outputTime;
+      continue;
+    }
+    if (world.stale !== undefined && !within(freezes, t - 40)) world.stale = undefined;
     for (const report of world.toPage.splice(0)) clock.reported(report, sound.reading());
     const refresh = within(hidden, t) ? !within(asleep, t) && t % 1000 === 0 : Math.floor(t * 0.06) !== Math.floor((t - 1) * 0.06) || t % 100 === 0;
     if (!refresh) continue;
@@ -156,7 +161,7 @@ test('an output that starts 3 s late: the picture never waits; the music joins w
   // not three seconds of music at once.
   assert.strictEqual(show.joins.length, 1);
   const joined = show.joins[0] / rate * 1000;
-  assert.ok(joined > 3000 && joined < 3100, `joined at the show's ${joined.toFixed(0)} ms`);
+  assert.ok(joined > 3000 && joined < 3200, `joined at the show's ${joined.toFixed(0)} ms`);
   const wanted = [];
   for (let k = 1; tickSample(k) < show.joins[0]; ++k) wanted[k % 9] = [0xa0 + k % 9, k & 0xff];
   const caught = show.chip.writes.filter((w) => w.at === 0).map((w) => [w.register, w.value]);
@@ -190,9 +195,9 @@ test('an output that stands still for 1.5 s: the picture goes on, the music join
   assert.strictEqual(show.player.stats.late, 0);
 });
 
-test('a page frozen for 1.5 s or 5 s: together again within a second, no burst of late writes, no race', async () => {
-  for (const length of [1500, 5000]) {
-    const show = await runShow({ seconds: 40, freezes: [[10000, 10000 + length]] });
+test('a page frozen for 1.5 s or 5 s (its output\'s clock read stale at first): together again within a second, no burst of late writes, no race', async () => {
+  for (const [length, stale] of [[1500, false], [5000, false], [1500, true]]) {
+    const show = await runShow({ seconds: 40, freezes: [[10000, 10000 + length]], stale });
     const after = 10000 + length;
     assert.ok(show.worstLag(after + 1000) < period + 5, `${length}: picture and music ${show.worstLag(after + 1000).toFixed(1)} ms apart`);
     assert.strictEqual(show.player.stats.late, 0, `${length}: late writes`);
@@ -223,18 +228,20 @@ test('without sound the grid keeps the page clock: a late wake-up catches up, a 
 
 test('a hold the worklet reports moves the music the page reckons with', () => {
   const joins = [];
-  const clock = createRetraceClock({ period, rate, output: {
-    reading: () => ({ time: 10, latency: 0 }), join: (from, at) => joins.push({ from, at }) } });
+  let now = 1000;
+  const reading = () => ({ time: now / 1000, latency: 0 });
+  const clock = createRetraceClock({ period, rate, output: { reading, join: (from, at) => joins.push({ from, at }) } });
   clock.start(0);
-  clock.wait(0, () => {});
-  clock.wake(1000);
+  const again = () => { while (clock.wait(now, again) !== undefined); };
+  again();
+  for (; !joins.length && now < 2000; now += 16) clock.wake(now)?.();
   assert.strictEqual(joins.length, 1);
-  const before = clock.lag(1000);
+  const before = clock.lag(now);
   const origin = joins[0].at - joins[0].from;
-  clock.reported({ join: 1, origin: origin + rate / 10, position: 0 }, { time: 10, latency: 0 });
-  assert.ok(Math.abs(clock.lag(1000) - before - 100) < 1e-6, `lag ${before} then ${clock.lag(1000)}`);
-  clock.reported({ join: 0, origin: origin + rate, position: 0 }, { time: 10, latency: 0 });
-  assert.ok(Math.abs(clock.lag(1000) - before - 100) < 1e-6, 'a report of an earlier join is not taken');
+  clock.reported({ join: 1, origin: origin + rate / 10, position: 0 }, reading());
+  assert.ok(Math.abs(clock.lag(now) - before - 100) < 1e-6, `lag ${before} then ${clock.lag(now)}`);
+  clock.reported({ join: 0, origin: origin + rate, position: 0 }, reading());
+  assert.ok(Math.abs(clock.lag(now) - before - 100) < 1e-6, 'a report of an earlier join is not taken');
 });
 
 test('the worklet catches up a join by the last value of each register, in the order they were written', () => {

@@ -1,7 +1,7 @@
 // The live show after its page's scripts stall while the sound output plays
 // on: frozen for 1.5 s and 5 s (chromium: the debugger's pause; firefox: a
-// task that keeps the page busy), and in chromium a muted tab hidden long
-// enough for the browser to wake it only now and then. Afterwards picture
+// task that keeps the page busy), and in chromium a muted tab hidden and
+// frozen there, as the browser may do with it. Afterwards picture
 // and music are together within a second and stay so, at the retrace rate,
 // with no chip write after its sample.
 //   node stalls_test.js ENGINE WEB_DIR
@@ -14,8 +14,9 @@ const engine = engineOrSkip(engineName);
 const chromium = engine.name === 'chromium';
 const period = 359200 / 25175000 * 1000;
 const rate = 48000;
-// A retrace is on the screen for a period; the music may lie 25 ms off beyond that.
-const together = period + 25;
+// The grid follows the music once they part by 25 ms; the output's clock,
+// read from outside, moves in steps of up to 10 ms.
+const together = 35;
 
 // Where picture and music are, from the output's clock and the worklet's own
 // report of where it plays the show, not from the page's reckoning.
@@ -63,9 +64,6 @@ async function startShow(session, address) {
   return tab;
 }
 
-// The browser wakes a hidden, silent tab only every 10 s once it has been hidden for 5 s.
-const throttling = chromium ? ['--enable-features=IntensiveWakeUpThrottling:grace_period_seconds/5/duration_between_wake_ups_seconds/10'] : [];
-
 withBrowser(engine, webDir, async (session, address) => {
   const tab = await startShow(session, address);
   await runCases([
@@ -79,22 +77,27 @@ withBrowser(engine, webDir, async (session, address) => {
       const late = (await where(tab)).sound.late - before.sound.late;
       assert.strictEqual(late, 0, 'chip writes after their sample');
     }]),
-    chromium && ['a muted tab hidden for 45 s comes back in step at 70 Hz', async () => {
+    // A hidden tab that plays nothing audible may be frozen by the browser,
+    // as chromium freezes background tabs, and woken seldom otherwise.
+    chromium && ['a muted tab hidden, and frozen there for 20 s, comes back in step at 70 Hz', async () => {
       await tab.page.click('#mute');
       const other = await session.newTab();
       await other.page.bringToFront();
       assert.strictEqual(await tab.evaluate(() => document.hidden), true, 'the show\'s tab is hidden');
       const hidden = await where(tab);
-      await sleep(45000);
-      const back = await where(tab);
+      const cdp = await tab.page.createCDPSession();
+      await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+      await sleep(20000);
+      await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+      await cdp.detach();
+      await sleep(5000);
       await tab.page.bringToFront();
       await other.close();
       await sleep(1000);
       const after = await watch(tab, 5000);
-      console.log(`while hidden: ${back.retraces - hidden.retraces} retraces in ${((back.time - hidden.time) / 1000).toFixed(1)} s`);
       assert.ok(after.worst < together, `picture and music ${after.worst.toFixed(1)} ms apart`);
       assert.ok(Math.abs(after.hz * period / 1000 - 1) < 0.02, `${after.hz.toFixed(2)} Hz`);
       assert.strictEqual((await where(tab)).sound.late - hidden.sound.late, 0, 'chip writes after their sample');
     }],
   ]);
-}, throttling);
+});

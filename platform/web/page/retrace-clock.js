@@ -9,8 +9,9 @@
 //   lost), but a wake-up later than `stallBound` after its retrace is a stall
 //   (a frozen page, a suspended machine): the grid moves on and the show goes
 //   on from where it stopped instead of racing.
-// - Once the output runs, the music joins the show at the point the show has
-//   reached then (the worklet catches its chip up from the writes so far).
+// - Once the output runs and its clock is steady, the music joins the show
+//   at the point the show has reached then (the worklet catches its chip up
+//   from the writes so far).
 // - While it plays, its clock leads: it is read twice a second and a reading
 //   counts only when plausible (advancing a millisecond per millisecond, and
 //   not ahead of the page's clock since the join by more than two clocks
@@ -20,7 +21,8 @@
 //   rushed) it joins the picture again instead, so the picture never waits.
 // - The music cannot run past the writes sent to it; the worklet holds there.
 //   A page that stalled longer than its writes reach finds its music held:
-//   both go on from where the music stopped.
+//   the picture goes on from where it stopped, and both go on from where
+//   the music stopped as soon as the music joins again.
 'use strict';
 
 const drift = 25;        // ms picture and music may part before the grid follows the music
@@ -47,6 +49,8 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     gap: 0, asked: undefined,  // the longest recent time between the sound's clock readings
     music: null,             // the music on the output, once joined
     horizon: null,           // the show's sample the writes sent so far reach
+    candidate: null,         // a reading of the output's clock before a join
+    resumeAt: null,          // the show's sample a held music goes on from
   };
   const ms = (samples) => samples / rate * 1000;
   const samples = (time) => time / 1000 * rate;
@@ -54,7 +58,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
 
   function start(now) {
     Object.assign(clock, { origin: now, last: 0, lastDeadline: undefined, waiter: null, behind: 0,
-      gap: 150, asked: undefined, music: null, horizon: null });  // the first frames are the slowest
+      gap: 150, asked: undefined, music: null, horizon: null, candidate: null, resumeAt: null });  // the first frames are the slowest
   }
 
   // ---- the music on the output
@@ -98,17 +102,33 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     music.trusted = stamp;
     return true;
   }
+  // Whether the output's clock advances a millisecond per millisecond now:
+  // read just after the page's scripts were held up, some browsers give a
+  // time from before, and the next readings rush to catch up.
+  function steady(now, reading) {
+    const before = clock.candidate;
+    if (before && now - before.at < 50) return false;
+    clock.candidate = { at: now, time: reading.time };
+    if (!before) return false;
+    const passed = now - before.at;
+    return Math.abs((reading.time - before.time) * 1000 - passed) <= 0.1 * passed + 10;
+  }
   function followMusic(now, reading) {
     if (!reading) {
-      clock.music = null;  // it joins again once the output runs
+      clock.music = clock.candidate = null;  // it joins again once the output runs
       return;
     }
     if (!clock.music) {
-      join(now, reading);
+      if (!steady(now, reading)) return;
+      join(now, reading, clock.resumeAt ?? undefined);
+      clock.resumeAt = null;
       return;
     }
     if (clock.horizon !== null && played(now) >= ms(clock.horizon)) {
-      join(now, reading, clock.horizon);
+      // The page stalled longer than its writes reach: the music holds there,
+      // and both go on from that point once the output's clock is steady.
+      clock.resumeAt = clock.horizon;
+      clock.music = clock.candidate = null;
       return;
     }
     if (now - clock.music.last.at < readingInterval || !read(now, reading)) return;
