@@ -97,12 +97,14 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
   }
 
   // What the picture and the music show of the show at a time, in ms.
-  const lags = [];
+  const lags = [], leads = [];
   function measure(now) {
     if (!shown.length || player.origin === null || player.stats.frames === 0) return;
     const heardFrame = world.outputTime * rate - latency * rate;
     const music = (heardFrame - player.origin) / rate * 1000;
     lags.push([now, shown.at(-1)[1] * period - music]);
+    // How far ahead the writes are sent: a fade asked for now is heard that much later.
+    leads.push([now, clock.state.horizon / rate * 1000 - music]);
   }
 
   sound?.reset();
@@ -135,8 +137,10 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
     if (t % 20 === 0) measure(t);
   }
   const retracesOver = (from, to) => shown.filter(([t]) => t >= from && t < to).length;
-  const worstLag = (from, to = Infinity) => Math.max(0, ...lags.filter(([t]) => t >= from && t < to).map(([, lag]) => Math.abs(lag)));
-  return { shown, player, chip, clock, joins, longestRow, lags, retracesOver, worstLag };
+  const worst = (figures, from, to) => Math.max(0, ...figures.filter(([t]) => t >= from && t < to).map(([, ms]) => Math.abs(ms)));
+  const worstLag = (from, to = Infinity) => worst(lags, from, to);
+  const worstLead = (from, to = Infinity) => worst(leads, from, to);
+  return { shown, player, chip, clock, joins, longestRow, retracesOver, worstLag, worstLead };
 }
 
 const hz = (retraces, ms) => retraces / (ms / 1000);
@@ -203,6 +207,7 @@ test('a page frozen for 1.5 s or 5 s (its output\'s clock read stale at first): 
     assert.strictEqual(show.player.stats.late, 0, `${length}: late writes`);
     assert.ok(show.player.stats.held >= (length - 300) / 1000 * rate, `${length}: the music held ${show.player.stats.held} frames`);
     assert.ok(show.longestRow < 20, `${length}: ${show.longestRow} retraces in a row`);
+    assert.ok(show.worstLead(after + 1000) < 500, `${length}: writes sent ${show.worstLead(after + 1000).toFixed(0)} ms ahead`);
     const measured = hz(show.retracesOver(after + 1000, 40000), 40000 - after - 1000);
     assert.ok(Math.abs(measured / retraceHz - 1) < 0.003, `${length}: ${measured} Hz after`);
   }

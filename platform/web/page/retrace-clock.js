@@ -32,6 +32,7 @@ const hiddenStallBound = 2000;  // in a hidden tab, whose timers fire about once
 const readingInterval = 500;    // ms between readings of the output's clock
 const crystalSpread = 0.001;  // how far two clocks' rates may differ
 const joinLead = 2048;   // frames from a join to its first sample: more than an output renders ahead
+const firstGap = 150;     // ms between wake-ups reckoned with at first: the first frames are the slowest
 const longestRow = 2000;  // ms of retraces run in a row before the browser gets its turn
 
 // `output` reads the sound output: reading() gives { time, latency } (its
@@ -58,7 +59,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
 
   function start(now) {
     Object.assign(clock, { origin: now, last: 0, lastDeadline: undefined, waiter: null, behind: 0,
-      gap: 150, asked: undefined, music: null, horizon: null, candidate: null, resumeAt: null });  // the first frames are the slowest
+      gap: firstGap, asked: undefined, music: null, horizon: null, candidate: null, resumeAt: null });
   }
 
   // ---- the music on the output
@@ -129,6 +130,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
       // and both go on from that point once the output's clock is steady.
       clock.resumeAt = clock.horizon;
       clock.music = clock.candidate = null;
+      stalled(now);
       return;
     }
     if (now - clock.music.last.at < readingInterval || !read(now, reading)) return;
@@ -144,11 +146,18 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     clock.lastDeadline = deadline(n);
     return n;
   }
+  // A stall is no gap between wake-ups to send the music's writes ahead by.
+  function stalled(now) {
+    clock.gap = firstGap;
+    clock.asked = now;
+  }
   function keepTime(now) {
     followMusic(now, output.reading());
     if (clock.music) return;
-    if (now - deadline(clock.last + 1) > (hidden() ? hiddenStallBound : stallBound))
+    if (now - deadline(clock.last + 1) > (hidden() ? hiddenStallBound : stallBound)) {
       clock.origin = now - (clock.last + 1) * clock.period;
+      stalled(now);
+    }
   }
 
   return {
