@@ -23,11 +23,15 @@ namespace {
 // ahead, so the music keeps its tempo while nobody watches.
 constexpr int64_t lookahead_samples = 3072;                     // 64 ms
 constexpr int64_t longest_lookahead = 2 * headless_sound_rate;  // 2 s
+// The output plays only as far as the writes reach; with no writes, a
+// reach goes out once it moved this far, well within the lookahead.
+constexpr int64_t reach_step = 2048;
 
 struct live_sound_state {
   bool started = false;
   bool with_chip = false;
   int64_t last_catch_up = 0;   // the output's clock then
+  int64_t reach_sent = 0;      // how far the writes sent so far reach
   std::vector<int32_t> pairs;  // sample, register << 8 | value
 };
 live_sound_state state;
@@ -37,10 +41,12 @@ void send_write(long, uint8_t reg, uint8_t value) {
   state.pairs.push_back(reg << 8 | value);
 }
 
-// Also with no writes: the output plays only as far as the writes reach.
 void send_pending_writes() {
+  int64_t reach = headless_sound_samples_passed();
+  if (state.pairs.empty() && reach - state.reach_sent < reach_step) return;
   web_page_send_chip_writes(state.pairs.data(), static_cast<int>(state.pairs.size() / 2),
-                            static_cast<double>(headless_sound_samples_passed()));
+                            static_cast<double>(reach));
+  state.reach_sent = reach;
   state.pairs.clear();
 }
 }  // namespace

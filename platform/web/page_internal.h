@@ -56,7 +56,8 @@ int web_page_sound_available();
 double web_page_sound_clock();
 
 // Chip writes for the sound output, pairs of (sample, register << 8 | value),
-// and how far they reach: every write before the sample `until` has been sent.
+// and how far they reach: every write before the sample `until` has been
+// sent. The output plays only that far; `count` may be 0.
 void web_page_send_chip_writes(const int32_t* pairs, int count, double until);
 
 // The process ended.

@@ -70,8 +70,9 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
       : { reading: () => null },
   });
 
-  // The program: one catch-up of the timer ticks a retrace, as the machine's.
-  const c = { lastClock: 0, ticks: 0, passed: 0 };
+  // The program: one catch-up of the timer ticks a retrace, as the machine's,
+  // which sends a reach of no writes only once it moved 2048 samples.
+  const c = { lastClock: 0, ticks: 0, passed: 0, sent: 0 };
   function catchUp(now) {
     if (!sound) return;
     const played = Math.max(0, clock.soundClock(now));
@@ -80,7 +81,9 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
     const writes = [];
     while (tickSample(c.ticks + 1) < played + ahead) writes.push(tickSample(++c.ticks), tickWord(c.ticks));
     c.passed = Math.max(c.passed, Math.ceil(played + ahead));
-    clock.sent(sound.send(Int32Array.from(writes), c.passed));
+    if (!writes.length && c.passed - c.sent < 2048) return;
+    sound.send(Int32Array.from(writes), c.passed);
+    clock.sent(c.sent = c.passed);
   }
   const shown = [];  // [time, retrace]
   let longestRow = 0;

@@ -32,6 +32,7 @@
     sound: null,           // the sound output (none in a run on a key script)
     volume: 1,
     soundAsked: 0,         // when the output was last asked to run
+    soundLateSaid: false,  // the line below the picture says the sound has not started
   };
 
   // What whoever watches the page reads, and the volume they may set.
@@ -167,11 +168,22 @@
     const n = show.clock.wait(performance.now(), woken);
     if (n !== undefined) woken(n);
   }
-  // An output that does not run yet is asked again now and then, while the show goes on.
+  // An output that does not run yet is asked again now and then, while the
+  // show goes on; after a while the line below the picture says so.
+  const soundLate = 'The browser has not started the sound yet; the music joins in once it does.';
   function askForSound(now) {
-    if (show.phase !== 'running' || !show.sound || show.clock.state.music || now - show.soundAsked < 1000) return;
+    if (show.clock.state.music) {
+      if (show.soundLateSaid) sayStatus('');
+      return;
+    }
+    if (show.phase !== 'running' || !show.sound?.possible() || now - show.soundAsked < 1000) return;
     show.soundAsked = now;
     show.sound.resume();
+    if (now - intro.timing.gesture > 3000 && !statusLine.textContent) sayStatus(soundLate);
+  }
+  function sayStatus(line) {
+    statusLine.textContent = line;
+    show.soundLateSaid = line === soundLate;
   }
   function soundReport(report) {
     intro.sound = report;
@@ -242,11 +254,14 @@
       sizeTextScreen(intro.console.split('\n'));
     },
     soundClock() { return show.clock.soundClock(performance.now()); },
-    chipWrites(pairs, until) { show.clock.sent(show.sound.send(pairs, until)); },
+    chipWrites(pairs, until) {
+      show.sound.send(pairs, until);
+      show.clock.sent(until);
+    },
     exit(status) {
       enter('ended');
       intro.status = status;
-      statusLine.textContent = `The intro ended with exit status ${status}.`;
+      sayStatus(`The intro ended with exit status ${status}.`);
       againButton.hidden = false;
       const sound = show.sound;
       if (sound && !virtual) setTimeout(() => { if (show.phase === 'ended') sound.stop(); }, 500);
@@ -309,7 +324,7 @@
     show.sound?.resume();
     enter('running');
     gate.hidden = true;
-    statusLine.textContent = '';
+    sayStatus('');
     againButton.hidden = true;
     show.keys = 0;
     intro.retraces = 0;

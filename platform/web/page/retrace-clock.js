@@ -114,18 +114,10 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     const passed = now - before.at;
     return Math.abs((reading.time - before.time) * 1000 - passed) <= 0.1 * passed + 10;
   }
-  function followMusic(now, reading) {
-    if (!reading) {
-      clock.music = clock.candidate = null;  // it joins again once the output runs
-      return;
-    }
-    if (!clock.music) {
-      if (!steady(now, reading)) return;
-      join(now, reading, clock.resumeAt ?? undefined);
-      clock.resumeAt = null;
-      return;
-    }
-    if (clock.horizon !== null && played(now) >= ms(clock.horizon)) {
+  // The output's clock is read only when there is something to learn from it.
+  function followMusic(now) {
+    const music = clock.music;
+    if (music && clock.horizon !== null && played(now) >= ms(clock.horizon)) {
       // The page stalled longer than its writes reach: the music holds there,
       // and both go on from that point once the output's clock is steady.
       clock.resumeAt = clock.horizon;
@@ -133,7 +125,19 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
       stalled(now);
       return;
     }
-    if (now - clock.music.last.at < readingInterval || !read(now, reading)) return;
+    if (music && now - music.last.at < readingInterval) return;
+    const reading = output.reading();
+    if (!reading) {
+      clock.music = clock.candidate = null;  // it joins again once the output runs
+      return;
+    }
+    if (!music) {
+      if (!steady(now, reading)) return;
+      join(now, reading, clock.resumeAt ?? undefined);
+      clock.resumeAt = null;
+      return;
+    }
+    if (!read(now, reading)) return;
     const lag = now - clock.origin - heard(now);
     if (lag > rejoinBound) join(now, reading);
     else if (Math.abs(lag) > drift) clock.origin = now - heard(now);
@@ -152,7 +156,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     clock.asked = now;
   }
   function keepTime(now) {
-    followMusic(now, output.reading());
+    followMusic(now);
     if (clock.music) return;
     if (now - deadline(clock.last + 1) > (hidden() ? hiddenStallBound : stallBound)) {
       clock.origin = now - (clock.last + 1) * clock.period;

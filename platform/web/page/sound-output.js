@@ -6,9 +6,6 @@
 // writes go to the worklet as they come, kept here until the worklet exists.
 'use strict';
 
-// Writes go out at once; the reach of writes alone only once it moved this far.
-const reachStep = 1024;  // samples
-
 function createSoundOutput({ chip, onReport = () => {}, warn = () => {} }) {
   const sound = {
     chip,                  // the chip's compiled module, a promise; null: no Web Audio
@@ -16,7 +13,6 @@ function createSoundOutput({ chip, onReport = () => {}, warn = () => {} }) {
     failed: false,         // the browser cannot play sound here
     volume: 1,
     waiting: [],           // messages for a worklet not made yet
-    until: 0,              // how far the writes the worklet has reach
     joins: 0,
   };
 
@@ -67,20 +63,11 @@ function createSoundOutput({ chip, onReport = () => {}, warn = () => {} }) {
     // A new show: the worklet's chip afresh, and no writes yet.
     reset() {
       sound.waiting = [];
-      sound.until = 0;
       post({ reset: true });
     },
-    // Chip writes, pairs of (sample, register << 8 | value), that reach the show's sample `until`;
-    // returns how far the writes the worklet has reach.
+    // Chip writes, pairs of (sample, register << 8 | value), that reach the show's sample `until`.
     send(pairs, until) {
-      if (pairs.length) {
-        post({ writes: pairs, until }, sound.node ? [pairs.buffer] : []);
-        sound.until = until;
-      } else if (until - sound.until >= reachStep) {
-        post({ until });
-        sound.until = until;
-      }
-      return sound.until;
+      post(pairs.length ? { writes: pairs, until } : { until }, sound.node && pairs.length ? [pairs.buffer] : []);
     },
     join(from, at) {
       post({ join: ++sound.joins, from, at });
