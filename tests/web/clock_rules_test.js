@@ -49,11 +49,12 @@ function fakeWebAudio(world) {
 
 // A show on the page from its start gesture at time 0, for `seconds`. The
 // output (true clock in `world.outputTime`) starts at `startsAt` ms, stands
-// still over `stands` [from, to) ms; the page reads its clock through
+// still over `stands` [from, to) ms, takes its frames `renderAhead` ahead of
+// its clock (and in `burst`s); the page reads its clock through
 // `reads`; the page's scripts are frozen over each of `freezes`, hidden over
 // `hidden` (woken once a second) and not woken at all over `asleep`.
 async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (time) => time, speed = 1, latency = 0.01,
-  renderAhead = 512, freezes = [], hidden = [], asleep = [], silent = false, stale = false } = {}) {
+  renderAhead = 512, burst = 0, freezes = [], hidden = [], asleep = [], silent = false, stale = false } = {}) {
   const within = (spans, t) => spans.some(([from, to]) => t >= from && t < to);
   const world = { now: -1000, outputTime: 0, latency, reads, toWorklet: [], toPage: [], node: null };
   world.running = () => world.now >= startsAt;
@@ -71,17 +72,17 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
   });
 
   // The program: one catch-up of the timer ticks a retrace, as the machine's,
-  // which sends a reach of no writes only once it moved 2048 samples.
+  // which sends a reach of no writes only once the output comes near the last one.
   const c = { lastClock: 0, ticks: 0, passed: 0, sent: 0 };
   function catchUp(now) {
     if (!sound) return;
     const played = Math.max(0, clock.soundClock(now));
-    const ahead = Math.min(Math.max(2 * (played - c.lastClock), 3072), 2 * rate);
+    const ahead = Math.min(Math.max(2 * (played - c.lastClock), 4096), 2 * rate);
     c.lastClock = played;
     const writes = [];
     while (tickSample(c.ticks + 1) < played + ahead) writes.push(tickSample(++c.ticks), tickWord(c.ticks));
     c.passed = Math.max(c.passed, Math.ceil(played + ahead));
-    if (!writes.length && c.passed - c.sent < 2048) return;
+    if (!writes.length && c.sent - played >= 3072) return;
     sound.send(Int32Array.from(writes), c.passed);
     clock.sent(c.sent = c.passed);
   }
@@ -121,7 +122,8 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
     if (world.running() && !within(stands, t)) world.outputTime += 0.001 * speed;
     while (world.toWorklet.length && world.toWorklet[0].at <= t) player.receive(world.toWorklet.shift().message);
     const frame = () => Math.round(world.outputTime * rate);
-    while (world.running() && (nextFrame ??= frame()) < frame() + renderAhead) {
+    const taken = () => frame() + renderAhead + (burst ? burst - frame() % burst : 0);
+    while (world.running() && (nextFrame ??= frame()) < taken()) {
       const report = player.render(new Float32Array(quantum), nextFrame);
       nextFrame += quantum;
       if (report) world.toPage.push(report);
@@ -175,12 +177,14 @@ test('an output that starts 3 s late: the picture never waits; the music joins w
   assert.deepStrictEqual(caught.sort((a, b) => a[0] - b[0]), wanted.sort((a, b) => a[0] - b[0]));
 });
 
-test('outputs that keep time their own way: 0.05 % fast, rendering 150 ms ahead of their clock, heard 150 ms after it', async () => {
-  for (const [how, output] of [['fast', { speed: 1.0005 }], ['ahead', { renderAhead: 7200 }], ['latency', { latency: 0.15 }]]) {
+test('outputs that keep time their own way: 0.05 % fast, rendering 150 ms ahead of their clock or in 85 ms bursts, heard 150 ms after it', async () => {
+  for (const [how, output] of [['fast', { speed: 1.0005 }], ['ahead', { renderAhead: 7200 }], ['bursts', { burst: 4096 }],
+    ['latency', { latency: 0.15 }]]) {
     const show = await runShow({ seconds: 60, ...output });
     // Apart by up to a retrace (the picture shows a retrace for a period) and the drift the grid allows.
     assert.ok(show.worstLag(2000) < period + drift, `${how}: picture and music ${show.worstLag(2000).toFixed(1)} ms apart`);
     assert.strictEqual(show.player.stats.late, 0, how);
+    assert.ok(show.player.stats.held < quantum, `${how}: the music held ${show.player.stats.held} frames`);
   }
 });
 
