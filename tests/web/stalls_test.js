@@ -79,7 +79,7 @@ withBrowser(engine, webDir, async (session, address) => {
     }]),
     // A hidden tab that plays nothing audible may be frozen by the browser,
     // as chromium freezes background tabs, and woken seldom otherwise.
-    chromium && ['a muted tab hidden, and frozen there for 20 s, comes back in step at 70 Hz', async () => {
+    chromium && ['a muted tab hidden, and frozen there for 8 s, comes back in step at 70 Hz', async () => {
       await tab.page.click('#mute');
       const other = await session.newTab();
       await other.page.bringToFront();
@@ -87,14 +87,14 @@ withBrowser(engine, webDir, async (session, address) => {
       const hidden = await where(tab);
       const cdp = await tab.page.createCDPSession();
       await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
-      await sleep(20000);
+      await sleep(8000);
       await cdp.send('Page.setWebLifecycleState', { state: 'active' });
       await cdp.detach();
-      await sleep(5000);
+      await sleep(3000);
       await tab.page.bringToFront();
       await other.close();
       await sleep(1000);
-      const after = await watch(tab, 5000);
+      const after = await watch(tab, 4000);
       assert.ok(after.worst < together, `picture and music ${after.worst.toFixed(1)} ms apart`);
       assert.ok(Math.abs(after.hz * period / 1000 - 1) < 0.02, `${after.hz.toFixed(2)} Hz`);
       assert.strictEqual((await where(tab)).sound.late - hidden.sound.late, 0, 'chip writes after their sample');

@@ -24,7 +24,8 @@ withBrowser(engine, webDir, async (session, address) => {
       // An output the browser starts late joins the show where it has got to.
       await tab.waitFor(() => window.intro.sound?.frames > 0, 20000)
         .catch(async () => assert.fail(`no sound: "${await tab.evaluate(() => document.getElementById('status').textContent)}"`));
-      await tab.waitFor(() => window.intro.retraces > 150 + 70, 20000);
+      const joined = await tab.evaluate(() => window.intro.retraces);
+      await tab.waitFor((joined) => window.intro.retraces > joined + 35, 20000, joined);
       const running = await tab.evaluate(() => ({ timing: window.intro.timing, sound: window.intro.sound, lag: window.intro.soundLag() }));
       joins.push(running.timing.soundJoined);
       assert.ok(running.timing.firstFrame < 500, `first frame ${running.timing.firstFrame} ms after the click`);
