@@ -4,7 +4,12 @@
 # each list holds what its commands need; as root with no reachable archive,
 # it says which download failed and what to check, and shows apt's last lines.
 source "$(dirname "$0")/common.sh"
-script=$source_dir/scripts/install-packages.sh
+# The user (nobody, under root) runs a copy: the checkout may lie in a home
+# only its owner may enter.
+mkdir "$work/scripts"
+cp "$source_dir/scripts/install-packages.sh" "$source_dir/scripts/steps.sh" "$work/scripts/"
+chmod -R a+rX "$work/scripts"
+script=$work/scripts/install-packages.sh
 
 # Every package looks missing; sudo is whatever the case puts in bin/.
 stub() {  # folder, sudo's body or "" for no sudo

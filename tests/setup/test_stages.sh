@@ -32,6 +32,7 @@ bin=$work/no-sudo
 path_without "$bin" sudo dpkg-query
 printf '#!/bin/sh\necho "unknown ok not-installed"\nexit 1\n' >"$bin/dpkg-query"
 chmod +x "$bin/dpkg-query"
+chmod -R a+rX "$tree"  # the copy the user runs, as it may not enter the checkout's folder
 status=0
 output=$(PATH=$bin as_user bash "$tree/test.sh" 2>&1 </dev/null) || status=$?
 [ "$status" -eq 2 ] || fail "no sudo: exit status $status, expected 2: $output"

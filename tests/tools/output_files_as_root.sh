@@ -45,7 +45,7 @@ reachable=$(mktemp -d)
 trap 'rm -rf "$reachable"' EXIT
 chmod 755 "$reachable"
 cp "$recorder" "$renderer" "$song" "$here/refused_outputs.sh" "$reachable/"
-chmod a+r "$reachable"/*
+chmod a+rX "$reachable"/*
 recorder=$reachable/$(basename "$recorder") renderer=$reachable/$(basename "$renderer")
 song=$reachable/$(basename "$song")
 as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
