@@ -24,7 +24,7 @@ if [ ! -f "$facts" ]; then
   echo "release: no $facts: bash scripts/build.sh release builds what a release is made of" >&2
   exit 2
 fi
-source "$facts"  # zip_file, package_file, video_file, release_date
+source "$facts"  # zip_file, package_file, video_file, release_date, version
 mkdir -p "$(dirname "$dist")"
 work=$(mktemp -d "$dist.new.XXXXXX")
 trap 'rm -rf "$work"' EXIT
