@@ -62,7 +62,7 @@ video() {
   [ "$status" -eq 1 ]  # the show's own status; the recorder's errors are 2
 }
 
-# The programs, the art, a screenshot and every licence, flat as DOS and BBS
+# The programs, the art, a screenshot and every licence, flat as BBS
 # archives are, file_id.diz at the top where a board's upload check looks.
 windows_zip() {
   local windows=$build/windows program

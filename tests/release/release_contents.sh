@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A release as scripts/release.sh gathers it: the page and beside it the
 # Debian package, the video and the Windows zip (where the build has the
-# Windows programs); the zip's files as a DOS or BBS reader expects them,
+# Windows programs); the zip's files as a BBS or Windows reader expects them,
 # its .nfo and file_id.diz in code page 437 within their page sizes, and a
 # licence for every part the programs contain.
 # Usage: release_contents.sh BUILD_DIR RELEASE_DIR DIAL_IN_NUMBER CONTACT_ADDRESS
@@ -42,10 +42,10 @@ else
   awk -v s="$seconds" 'BEGIN { exit !(s > 42 && s < 44) }' || fail "$video_file lasts $seconds s, not the show's 42.9"
 fi
 
-# dos_text_within FILE COLUMNS LINES: CR LF after every line and nothing
+# cp437_text_within FILE COLUMNS LINES: CR LF after every line and nothing
 # else below 0x20 or at 0x7F, at most COLUMNS bytes (one column each in code
 # page 437) a line and LINES lines (0: any).
-dos_text_within() {
+cp437_text_within() {
   local file=$1 columns=$2 lines=$3 fault
   fault=$(LC_ALL=C awk -v columns="$columns" -v lines="$lines" '
     function bad(what) { print "line " NR " " what; faulty = 1; exit }
@@ -82,8 +82,8 @@ else
   [ "$png_size" = 1600x1200 ] || fail "the screenshot is $png_size, not the screen at 4:3"
 
   nfo=$work/zip/walruses-intro.nfo
-  dos_text_within "$nfo" 80 0
-  dos_text_within "$work/zip/file_id.diz" 45 10
+  cp437_text_within "$nfo" 80 0
+  cp437_text_within "$work/zip/file_id.diz" 45 10
   for value in "$dial_in_number" "$contact_address" "$version"; do
     grep -q -F -- "$value" "$nfo" || fail "the .nfo does not say $value"
   done

@@ -1,5 +1,5 @@
 #pragma once
-// Text art kept as UTF-8 in the tree, made into the bytes a DOS or Windows
+// Text art kept as UTF-8 in the tree, made into the bytes a BBS or Windows
 // reader of a release's .nfo and file_id.diz expects: code page 437, CR LF
 // after every line. Every @name@ becomes its value; the first gap of two or
 // more blanks after it takes up the difference in length, so what follows
@@ -8,7 +8,7 @@
 
 #include "converters/common/text_values.h"
 
-struct dos_text_page {
+struct text_art_page {
   int columns;  // the widest a line may be
   int lines;    // the most lines there may be; 0: any number
 };
@@ -17,5 +17,5 @@ struct dos_text_page {
 // fault: text that is not UTF-8, a character code page 437 cannot draw (a
 // control character or tab among them), an @name@ without a value or whose
 // value does not fit its place, a line wider than the page, too many lines.
-bool make_dos_text(const std::string& source, const text_values& values, dos_text_page page,
+bool make_text_art(const std::string& source, const text_values& values, text_art_page page,
                    std::string& bytes, std::string& error);

@@ -1,4 +1,4 @@
-// The release's text art made into DOS text: code page 437 bytes with CR LF,
+// The release's text art made into code page 437 bytes with CR LF line ends,
 // the values filled in with what follows kept in its column, and every fault
 // named by its line.
 #include <gtest/gtest.h>
@@ -6,24 +6,24 @@
 #include <set>
 #include <string>
 
-#include "converters/dos_text_converter/code_page_437.h"
-#include "converters/dos_text_converter/dos_text.h"
+#include "converters/text_art_converter/code_page_437.h"
+#include "converters/text_art_converter/text_art.h"
 
 namespace {
 const text_values values = {{"version", "1.0.0"}, {"name", "abcdefghij"}, {"mail", "a@b.c"}};
 
-std::string converted(const std::string& source, dos_text_page page = {80, 0}) {
+std::string converted(const std::string& source, text_art_page page = {80, 0}) {
   std::string bytes, error;
-  EXPECT_TRUE(make_dos_text(source, values, page, bytes, error)) << error;
+  EXPECT_TRUE(make_text_art(source, values, page, bytes, error)) << error;
   return bytes;
 }
 
-TEST(DosText, BoxAndBlockCharactersBecomeTheirBytesWithCrLfAndNoTrailingBlanks) {
+TEST(TextArt, BoxAndBlockCharactersBecomeTheirBytesWithCrLfAndNoTrailingBlanks) {
   EXPECT_EQ(converted("╔═╗  \n║█║\r\n░▒▓·\n"),
             "\xC9\xCD\xBB\r\n\xBA\xDB\xBA\r\n\xB0\xB1\xB2\xFA\r\n");
 }
 
-TEST(DosText, EveryPrintableByteHasOneCharacterOfItsOwn) {
+TEST(TextArt, EveryPrintableByteHasOneCharacterOfItsOwn) {
   std::set<char32_t> seen;
   for (int byte = 0x20; byte <= 0xFF; ++byte) {
     if (byte == 0x7F) continue;
@@ -35,7 +35,7 @@ TEST(DosText, EveryPrintableByteHasOneCharacterOfItsOwn) {
   EXPECT_EQ(code_page_437_byte(U'\n'), -1);
 }
 
-TEST(DosText, FieldsKeepWhatFollowsTheirGapInItsColumn) {
+TEST(TextArt, FieldsKeepWhatFollowsTheirGapInItsColumn) {
   struct Case {
     const char* source;
     const char* bytes;
@@ -50,10 +50,10 @@ TEST(DosText, FieldsKeepWhatFollowsTheirGapInItsColumn) {
   for (const Case& c : cases) EXPECT_EQ(converted(c.source), c.bytes) << c.source;
 }
 
-TEST(DosText, FaultsAreNamedByTheirLine) {
+TEST(TextArt, FaultsAreNamedByTheirLine) {
   struct Case {
     std::string source;
-    dos_text_page page;
+    text_art_page page;
     const char* error;
   } cases[] = {
       {"fine\nit’s", {80, 0}, "line 2, column 3: \"’\" (U+2019) is not a printable character"},
@@ -68,7 +68,7 @@ TEST(DosText, FaultsAreNamedByTheirLine) {
   };
   for (const Case& c : cases) {
     std::string bytes, error;
-    EXPECT_FALSE(make_dos_text(c.source, values, c.page, bytes, error)) << c.source;
+    EXPECT_FALSE(make_text_art(c.source, values, c.page, bytes, error)) << c.source;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
 }

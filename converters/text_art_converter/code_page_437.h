@@ -1,5 +1,5 @@
 #pragma once
-// Code page 437, the PC's own character set, as DOS text readers and BBS
+// Code page 437, the PC's own character set, as text readers and BBS
 // file lists draw it: the Unicode character of each printable byte.
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "converters/dos_text_converter/dos_text.h"
+#include "converters/text_art_converter/text_art.h"
 
 #include <cstddef>
 #include <cstdio>
 
 #include "converters/common/text_lines.h"
-#include "converters/dos_text_converter/code_page_437.h"
+#include "converters/text_art_converter/code_page_437.h"
 
 namespace {
 bool decode_utf8(const std::string& text, std::u32string& out) {
@@ -124,7 +124,7 @@ bool convert_line(const std::u32string& line, const std::string& where, std::str
 }
 }  // namespace
 
-bool make_dos_text(const std::string& source, const text_values& values, dos_text_page page,
+bool make_text_art(const std::string& source, const text_values& values, text_art_page page,
                    std::string& bytes, std::string& error) {
   bytes.clear();
   std::vector<std::string> lines = split_lines(source);

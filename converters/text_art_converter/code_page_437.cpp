@@ -1,4 +1,4 @@
-#include "converters/dos_text_converter/code_page_437.h"
+#include "converters/text_art_converter/code_page_437.h"
 
 namespace {
 // Bytes 0x80 to 0xFF, sixteen a row (the formatter would count these
