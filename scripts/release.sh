@@ -28,6 +28,8 @@ source "$facts"  # zip_file, package_file, video_file, release_date, version
 mkdir -p "$(dirname "$dist")"
 work=$(mktemp -d "$dist.new.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 out=$work/release
 mkdir "$out"
 
