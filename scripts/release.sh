@@ -77,8 +77,9 @@ windows_zip() {
   needs zip "the Windows zip" || return
   local files=$work/zip
   mkdir -p "$files/licences"
-  cp "$windows"/bin/{walruses-intro,intro-record,hsc-render}.exe "$files/"
-  find "$windows/bin" -maxdepth 1 -name '*.dll' -exec cp {} "$files/" \;
+  # The programs and whatever the build put beside them to run them.
+  find "$windows/bin" -maxdepth 1 -type f \( -name '*.exe' -o -name '*.com' -o -name '*.dll' \) \
+    -exec cp {} "$files/" \;
   cp "$build"/release/{walruses-intro.nfo,file_id.diz,walruses-intro.png} "$files/"
   cp -R "$windows/licences/." "$files/licences/"
   cp packaging/copyright "$files/licences/walruses-intro.txt"
@@ -88,7 +89,8 @@ windows_zip() {
   find "$files" -exec touch -d "$release_date 12:00:00" {} +
   (cd "$files" &&
     { printf '%s\n' walruses-intro.exe intro-record.exe hsc-render.exe
-      find . -maxdepth 1 -name '*.dll' -printf '%f\n' | LC_ALL=C sort
+      find . -maxdepth 1 \( -name '*.exe' -o -name '*.com' -o -name '*.dll' \) -printf '%f\n' | LC_ALL=C sort |
+        grep -v -x -E 'walruses-intro.exe|intro-record.exe|hsc-render.exe' || true
       printf '%s\n' walruses-intro.nfo file_id.diz walruses-intro.png licences/
       find licences -type f | LC_ALL=C sort; } | zip -X -9 -q "$out/$zip_file" -@)
 }

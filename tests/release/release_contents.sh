@@ -71,11 +71,11 @@ else
     walruses-intro.png; do
     [ -f "$work/zip/$file" ] || fail "$zip_file has no $file"
   done
-  for program in "$windows"/bin/{walruses-intro,intro-record,hsc-render}.exe "$windows"/bin/*.dll; do
+  for program in "$windows"/bin/*.{exe,com,dll}; do
     [ ! -f "$program" ] || cmp -s "$program" "$work/zip/$(basename "$program")" ||
       fail "$zip_file's $(basename "$program") is not the Windows build's"
   done
-  unexpected=$(cd "$work/zip" && find . -mindepth 1 -maxdepth 1 ! -name '*.exe' ! -name '*.dll' \
+  unexpected=$(cd "$work/zip" && find . -mindepth 1 -maxdepth 1 ! -name '*.exe' ! -name '*.com' ! -name '*.dll' \
     ! -name walruses-intro.nfo ! -name file_id.diz ! -name walruses-intro.png ! -name licences)
   [ -z "$unexpected" ] || fail "$zip_file has more at its top: $unexpected"
   png_size=$(od -An -tu1 -j16 -N8 "$work/zip/walruses-intro.png" | awk '{ print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8 }')
@@ -87,6 +87,12 @@ else
   for value in "$dial_in_number" "$contact_address" "$version"; do
     grep -q -F -- "$value" "$nfo" || fail "the .nfo does not say $value"
   done
+  # Its list of the files names every one the zip holds at its top.
+  for file in "$work"/zip/*; do
+    name=$(basename "$file")
+    [ ! -d "$file" ] || name="$name\\"
+    grep -q -F -- " $name " "$nfo" || fail "the .nfo's files do not name $name"
+  done
 
   # Every licence the Windows build has, and one for every part the programs
   # hold: each part's words in some licence beside them. A part is held where
@@ -95,8 +101,10 @@ else
     [ -e "$licence" ] || continue
     cmp -s "$licence" "$work/zip/licences/$(basename "$licence")" || fail "$zip_file lacks the licence $(basename "$licence")"
   done
+  programs=()
+  for program in "$work"/zip/*.{exe,com,dll}; do [ ! -f "$program" ] || programs+=("$program"); done
   while IFS='|' read -r part mark words; do
-    if [ "$mark" != always ] && ! cat "$work"/zip/*.exe | grep -q -a -F -- "$mark"; then continue; fi
+    if [ "$mark" != always ] && ! grep -q -a -F -- "$mark" "${programs[@]}"; then continue; fi
     grep -r -q -i -F -- "$words" "$work/zip/licences" || fail "$zip_file has no licence of $part (\"$words\")"
   done <<'PARTS'
 the intro's own code|always|The Walruses
@@ -104,6 +112,7 @@ the FM emulator|always|GNU Lesser General Public License
 SDL 2|SDL_VIDEODRIVER|Sam Lantinga
 zlib|Jean-loup Gailly|Jean-loup Gailly
 libpng|libpng version|PNG Reference Library
+the mingw-w64 runtime|Mingw-w64 runtime failure|mingw-w64
 PARTS
 fi
 
