@@ -20,18 +20,19 @@ show_packages=(
   ffmpeg man-db
 )
 # cpack reads the programs' library dependencies with dpkg-shlibdeps
-# (dpkg-dev), which tells programs from other files with file.
-package_packages=(dpkg-dev file)
+# (dpkg-dev), which tells programs from other files with file; a release
+# (build.sh release) packs the Windows programs with zip.
+package_packages=(dpkg-dev file zip)
 # The tests and benchmarks, the sanitizer and fuzz builds, the desktop checks
 # under Xvfb, the tools that check the Debian package (with the manual pages
-# of a standard system, whose files it must not take over), the formatter,
-# and the browsers the web page is tested in: chromium, firefox-esr and
-# WebKitGTK (its WebDriver and MiniBrowser), under Xvfb, with sound into a
-# PulseAudio null sink.
+# of a standard system, whose files it must not take over), unzip, which
+# opens the release's zip, the formatter, and the browsers the web page is
+# tested in: chromium, firefox-esr and WebKitGTK (its WebDriver and
+# MiniBrowser), under Xvfb, with sound into a PulseAudio null sink.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil strace
-  lintian desktop-file-utils appstream manpages
+  lintian desktop-file-utils appstream manpages unzip
   chromium firefox-esr webkit2gtk-driver pulseaudio
 )
 
