@@ -147,12 +147,13 @@ ctest_failures() {
 }
 
 # ctest, ending on a failure with a line that says how many tests failed; the
-# failing tests' own output is what the step shows then.
+# failing tests' own output is what the step shows then. The scripts the
+# tests run report their steps to no summary but their own.
 ctest_run() {
   local dir=$1 output=$step_log_dir/ctest.output.txt status
   shift
   rm -f "$dir/Testing/Temporary/LastTest.log"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$output"
+  env -u STEP_RESULTS ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$output"
   status=${PIPESTATUS[0]}
   if [ "$status" -ne 0 ]; then
     local summary

@@ -41,12 +41,18 @@ output=$(PATH=$bin as_user bash "$tree/test.sh" 2>&1 </dev/null) || status=$?
 [ ! -e "$tree/ran" ] || fail "no sudo: stages ran without their packages"
 
 # The packages are there; one test of many fails. Its own words come last in
-# its output, while ctest's progress fills the end of the stage's log.
+# its output, while ctest's progress fills the end of the stage's log. One
+# test runs a script with steps of its own, which are not the stage's.
 cat >"$tree/scripts/install-packages.sh" <<'STANDIN'
 source "$(dirname "$0")/steps.sh"
 step_record packages passed "all installed"
 STANDIN
+cat >"$tree/build/own-steps.sh" <<'STANDIN'
+source "$(dirname "$0")/../scripts/steps.sh"
+step "a step of the test's own" true
+STANDIN
 {
+  echo "add_test(fixture_own_steps bash $tree/build/own-steps.sh)"
   echo 'add_test(fixture_fails sh -c "echo checking the frames; echo FAIL: frame 12 differs; exit 1")'
   for n in $(seq 50); do echo "add_test(fixture_passes_$n true)"; done
   echo 'add_test(fixture_skips sh -c "echo skipped: no browser here; exit 77")'
@@ -67,14 +73,15 @@ packages|passed \(all installed\)
 configure|passed \([0-9]+ s\)
 build|failed: exit status 1 \(log: build/logs/build.log\)
 web page|skipped: emscripten is not installed
-tests|failed: 98% tests passed, 1 tests failed out of 52 \(log: build/logs/tests.log\)
+tests|failed: 98% tests passed, 1 tests failed out of 53 \(log: build/logs/tests.log\)
   fixture_skips|skipped: no browser here
 desktop and live tests|passed
 newcomer checks|passed
 sanitizer build|failed: exit status 1
 fuzzing|skipped: clang\+\+ is not installed
 STAGES
-[[ $output == *$'\n'"98% tests passed, 1 tests failed out of 52"$'\n'* ]] || fail "ctest's summary line is not shown: $output"
+[[ $output == *$'\n'"98% tests passed, 1 tests failed out of 53"$'\n'* ]] || fail "ctest's summary line is not shown: $output"
+[[ $summary != *"a step of the test's own"* ]] || fail "a test's own step is in the summary: $summary"
 [[ $output == *"  | a.cpp:1: error: broken"* ]] || fail "the failed build's last lines are not shown: $output"
 [[ $output == *"  | x.cpp:2:3: error: unused variable"* ]] || fail "the compiler's error is not shown: $output"
 shown=$(sed -n '/^tests \.\.\.$/,/^tests: failed/p' <<<"$output")
