@@ -98,13 +98,44 @@ def heard(regs):
     return tuple(regs)
 
 
+# The registers of one channel's two operators (modulator, carrier), by the
+# chip's operator offsets, and the channel's own.
+OPERATORS = [(c % 3 + 8 * (c // 3), c % 3 + 8 * (c // 3) + 3) for c in range(9)]
+
+
+def audible(regs):
+    """What the ear can tell of the registers: for each channel keyed on, its
+    pitch, connection and its operators' settings and levels; nothing of a
+    channel keyed off, however its registers were left."""
+    heard_channels = []
+    for channel in range(9):
+        if not regs[0xB0 + channel] & 0x20:
+            heard_channels.append(None)
+            continue
+        ops = tuple(regs[base + op] for op in OPERATORS[channel] for base in (0x20, 0x40, 0x60, 0x80, 0xE0))
+        heard_channels.append((regs[0xA0 + channel], regs[0xB0 + channel], regs[0xC0 + channel], ops))
+    return tuple(heard_channels)
+
+
+def share_heard_before(windows):
+    distinct = len(set(windows))
+    return len(windows), distinct, 100 * (1 - distinct / len(windows))
+
+
 def print_repetition(snapshots, pass_ticks):
-    """Two ticks (one row at the song's usual speed) at a time: how many of
-    them the chip hears exactly as it heard an earlier stretch of the pass."""
-    stretches = [tuple(heard(snapshots[t]) for t in (k, k + 1)) for k in range(1, pass_ticks, 2)]
-    distinct = len(set(stretches))
-    print(f"stretches of two ticks: {len(stretches)}, distinct as the chip hears them: {distinct}"
-          f" ({100 * (1 - distinct / len(stretches)):.0f} % heard before)")
+    """How much of the pass the chip plays again as it played it earlier: two
+    ticks (one row at the song's usual speed) at a time, by every register and
+    as the ear can tell them apart; and whole bars of 32 ticks as the ear can."""
+    full = [tuple(heard(snapshots[t]) for t in (k, k + 1)) for k in range(1, pass_ticks, 2)]
+    count, distinct, share = share_heard_before(full)
+    print(f"stretches of two ticks: {count}, distinct as the chip hears them: {distinct}"
+          f" ({share:.0f} % heard before)")
+    ear = [tuple(audible(snapshots[t]) for t in (k, k + 1)) for k in range(1, pass_ticks, 2)]
+    count, distinct, share = share_heard_before(ear)
+    print(f"  as the ear can tell them: {distinct} distinct ({share:.0f} % heard before)")
+    bars = [tuple(audible(snapshots[t]) for t in range(k, k + 32)) for k in range(1, pass_ticks - 31, 32)]
+    count, distinct, share = share_heard_before(bars)
+    print(f"bars of 32 ticks: {count}, distinct as the ear can tell them: {distinct} ({share:.0f} % heard before)")
 
 
 def frequency(regs, channel):
