@@ -102,12 +102,16 @@ def kick_report(writes, wav, first, last):
     hits = strikes(writes, 6, first, last)
     attack = attack_band = whole = whole_low = 0.0
     attack_samples = whole_samples = 0
+    bands = [(0, 100), (100, 300), (300, 1000), (1000, RATE)]
+    attack_bands = [0.0] * len(bands)
     for i, (tick, _) in enumerate(hits[:-1]):
         start = sample_of(tick)
         first_30 = wav[start:start + RATE * 30 // 1000]
         power = power_spectrum(first_30, 2048)
         attack += sum(power)
         attack_band += band(power, 2048, 100, 300)
+        for b, (low, high) in enumerate(bands):
+            attack_bands[b] += band(power, 2048, low, high)
         attack_samples += len(first_30)
         strike = wav[start:min(sample_of(hits[i + 1][0]), start + 8192)]
         power = power_spectrum(strike, 8192)
@@ -120,6 +124,9 @@ def kick_report(writes, wav, first, last):
     print(f"kick: {len(hits) - 1} strikes")
     print(f"  first 30 ms: {decibels(attack, attack_samples):.1f} dBFS, 100-300 Hz "
           f"{decibels(attack_band, attack_samples):.1f} dBFS ({100 * attack_band / attack:.0f} % of it)")
+    print("  first 30 ms by band: " + ", ".join(
+        f"{low}-{high if high < RATE else ''} Hz {decibels(e, attack_samples):.1f} dBFS"
+        for (low, high), e in zip(bands, attack_bands)))
     print(f"  whole strike: {decibels(whole, whole_samples):.1f} dBFS, "
           f"{100 * whole_low / whole:.0f} % below 150 Hz")
 
