@@ -140,12 +140,21 @@ std::string ffmpeg_output(const output_target& file) {
 }
 
 // An MP4 file's index is written at its end and moved to its start, so
-// ffmpeg must be able to go back in what it writes: not a FIFO, nor a
-// descriptor it is handed, which it takes as a pipe.
-bool ffmpeg_can_seek(const output_target& file) {
+// ffmpeg must be able to go back in what it writes: not a FIFO or socket,
+// nor a descriptor it is handed, which it takes as a pipe. A FIFO is known
+// before it is opened, which waits for its reader.
+bool seekable_for_ffmpeg(const std::string& path) {
   struct stat status;
-  return !file.inherited && fstat(file.descriptor, &status) == 0 && !S_ISFIFO(status.st_mode) &&
-         !S_ISSOCK(status.st_mode);
+  return stat(path.c_str(), &status) != 0 ||
+         (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode));
+}
+
+bool refuse_mp4_stream() {
+  report_problem(
+      "%s: MP4 cannot be written as a stream (into a pipe, a FIFO or a descriptor "
+      "given): use .mkv or .webm",
+      video.path.c_str());
+  return false;
 }
 
 bool claim_output() {
@@ -163,15 +172,13 @@ bool start_video_output(const picture_options& options) {
   if (!video_container_of(options.video_path, container)) return false;  // checked with the options
   video.path = options.video_path;
   video.scale = options.scale_given ? options.scale : default_video_scale(container);
+  bool mp4 = container == video_container::mp4;
+  if (mp4 && !seekable_for_ffmpeg(video.path)) return refuse_mp4_stream();
   if (!claim_output()) return false;
   const output_target& file = video.file;
-  if (container == video_container::mp4 && !ffmpeg_can_seek(file)) {
-    report_problem(
-        "%s: MP4 cannot be written as a stream (into a pipe, a FIFO or a descriptor "
-        "given): use .mkv or .webm",
-        video.path.c_str());
+  if (mp4 && file.inherited) {
     abandon_video();
-    return false;
+    return refuse_mp4_stream();
   }
   video_plan plan = plan_video(container, options.lossless, video.scale, ffmpeg_output(file));
   video.format = plan.frames;
