@@ -42,8 +42,9 @@ file_attributes attributes_of(const std::string& path, const struct stat& file) 
   found.immutable = has(STATX_ATTR_IMMUTABLE);
   if (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
     found.mount_root = has(STATX_ATTR_MOUNT_ROOT);
-  } else {
-    // An older kernel: a mount point is where the device changes.
+  } else if (S_ISDIR(file.st_mode)) {
+    // An older kernel: a folder mounted on is where the device changes. (Not
+    // so for a file, which on an overlay can report the device of its layer.)
     struct stat folder;
     found.mount_root = stat(folder_of(path).c_str(), &folder) == 0 && folder.st_dev != file.st_dev;
   }
