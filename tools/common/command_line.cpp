@@ -15,7 +15,9 @@ namespace {
 // What was printed must have got there: a full disk or a closed standard
 // output is an error, not a done job.
 [[noreturn]] void exit_once_printed(const char* program) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) std::exit(tool_done);
+  bool written = !std::ferror(stdout);
+  // Closed here, so that a file system that writes at the close says so too.
+  if (std::fclose(stdout) == 0 && written) std::exit(tool_done);
   std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
                std::strerror(errno ? errno : EIO));
   std::_Exit(tool_failed);

@@ -37,3 +37,9 @@ bool console_lines_writable(std::string& problem) {
 }
 
 void write_console_lines() { headless_on_console(write_text); }
+
+bool console_lines_closed(std::string& problem) {
+  if (close(STDOUT_FILENO) == 0 || errno == EINTR) return true;
+  problem = cannot_write(errno);
+  return false;
+}

@@ -11,3 +11,7 @@ bool console_lines_writable(std::string& problem);
 // From here on the show's console text goes out this way; a write that
 // fails ends the run, with its reason, as for any output.
 void write_console_lines();
+
+// At the end: closes where they went, as the last write's check (a file
+// system may report a failed write only then). False, saying why, if that fails.
+bool console_lines_closed(std::string& problem);

@@ -128,6 +128,10 @@ int main(int argc, char** argv) {
   start_progress(retraces);
   stop_at_limit(last_key, options.limit);
   // Every output is finished and checked before the first is kept.
-  headless_on_exit([](int) { run_outputs_keep(); });
+  headless_on_exit([](int) {
+    std::string problem;
+    if (!console_lines_closed(problem)) run_fail(problem);
+    run_outputs_keep();
+  });
   intro_main();
 }
