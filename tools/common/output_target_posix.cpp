@@ -175,12 +175,12 @@ bool open_descriptor(output_target& target, int number, std::string& problem) {
   target.inherited = true;
   int given = given_descriptor_now(number);
   int flags = given < 0 ? -1 : fcntl(given, F_GETFL);
-  if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && number == STDOUT_FILENO)
-    given = take_standard_output();
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-    given = -1;
     errno = EBADF;
+    problem = why(target.path);
+    return false;
   }
+  if (number == STDOUT_FILENO) given = take_standard_output();
   if (given >= 0 && (target.descriptor = fcntl(given, F_DUPFD_CLOEXEC, 0)) >= 0)
     return took(target);
   problem = why(target.path);
