@@ -6,7 +6,6 @@
 // it still fails with "Bad file descriptor", as it would have.
 #include <sys/stat.h>
 
-#include <string>
 
 // Notes what was given and fills the closed standard descriptors. The first
 // thing each tool does, before anything could open a file. (A program that
