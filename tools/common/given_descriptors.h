@@ -6,7 +6,6 @@
 // it still fails with "Bad file descriptor", as it would have.
 #include <sys/stat.h>
 
-
 // Notes what was given and fills the closed standard descriptors. The first
 // thing each tool does, before anything could open a file. (A program that
 // does not call it gets what is open when it first asks.)
