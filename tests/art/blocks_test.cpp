@@ -91,12 +91,12 @@ double luminance(int entry) {
   return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
 }
 
-// On black the outline must still draw the letters' edge, and the extrusion
-// must read as a body of its own, not sink below the face's mid blue.
-TEST(BuiltBlocks, OutlineAndExtrusionCarryOnBlack) {
-  EXPECT_GE(luminance(102), 12.0);
-  EXPECT_GT(luminance(134), luminance(62));
-  EXPECT_GT(luminance(134), luminance(102));
+// The extrusion reads as depth: darker than the face's mid blue, lighter
+// than the outline, which is still an edge on black.
+TEST(BuiltBlocks, ExtrusionRecedesBehindTheFaceAndTheOutlineStillShows) {
+  EXPECT_LT(luminance(134), luminance(62));
+  EXPECT_GT(luminance(134), luminance(102) + 6.0);
+  EXPECT_GE(luminance(102), 6.0);
 }
 
 // The bars framing the band read as light: down the middle column each one
@@ -120,6 +120,30 @@ TEST(BuiltBlocks, BandFrameIsLitInTheMiddleAndFadesBeforeTheEdges) {
     EXPECT_TRUE(std::is_sorted(core, ramp.end(), std::greater<>()))
         << "rows " << first << "-" << last;
     EXPECT_GE(std::set<double>(ramp.begin(), ramp.end()).size(), 4u)
+        << "rows " << first << "-" << last;
+  }
+}
+
+// A bar ends in a taper, each row one solid run no longer than the row nearer
+// the core: a dither into black leaves lone dots that read as dust.
+TEST(BuiltBlocks, BandFrameEndsInSolidTapers) {
+  const uint8_t* pixels = picture_block + picture_palette_size;
+  for (auto [first, last] : {std::pair{77, 87}, std::pair{104, 116}}) {
+    std::vector<int> lengths;  // of the rows holding ink, top to bottom
+    for (int y = first; y <= last; ++y) {
+      const uint8_t* row = pixels + y * vga_columns;
+      int runs = 0, length = 0;
+      for (int x = 0; x < vga_columns; ++x) {
+        if (row[x] == 32) continue;
+        runs += x == 0 || row[x - 1] == 32;
+        ++length;
+      }
+      EXPECT_LE(runs, 1) << "row " << y << " breaks into " << runs << " pieces";
+      if (length) lengths.push_back(length);
+    }
+    auto core = std::max_element(lengths.begin(), lengths.end());
+    EXPECT_TRUE(std::is_sorted(lengths.begin(), core + 1)) << "rows " << first << "-" << last;
+    EXPECT_TRUE(std::is_sorted(core, lengths.end(), std::greater<>()))
         << "rows " << first << "-" << last;
   }
 }
