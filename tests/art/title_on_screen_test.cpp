@@ -70,8 +70,7 @@ const walk_figures& one_walk() {
   headless_schedule_key(static_retraces + first_walk_retraces);
   try {
     intro_main();
-  } catch (const show_ended&) {
-  }
+  } catch (const show_ended&) {}
   std::fflush(stdout);
   dup2(test_output, 1);
   close(test_output);
