@@ -338,18 +338,18 @@ def letter(c, st):
     return g
 
 
-SMALL_AMPERSAND = [
-    "..####...",
-    ".##..##..",
-    ".##..##..",
-    ".##.##...",
-    "..###....",
-    ".####..##",
-    "##..##.##",
-    "##...###.",
-    "##....##.",
-    "##...####",
-    ".####..##",
+SMALL_AMPERSAND = [  # a small closed loop over a larger one, the crossing stroke kicking out right
+    "..####....",
+    ".##..##...",
+    ".##..##...",
+    "..####....",
+    ".####..##.",
+    "##..##.##.",
+    "##...###..",
+    "##....##..",
+    "##...####.",
+    ".#####.##.",
+    "..###...##",
 ]
 
 
@@ -438,6 +438,8 @@ def extrude(g, depth):
 # rows of ordered dither that lead into it). The white-to-blue horizon is hard.
 CHROME = [(0.0, LIGHT, 0), (0.16, HIGHLIGHT, 3), (0.53, MID, 0), (0.80, LIGHT, 3)]
 FROST = [(0.0, HIGHLIGHT, 0), (0.40, LIGHT, 2), (0.80, MID, 2)]  # grades fall on stems, not bars
+# The number's own recipe, without white, so that the lower third stands back from BBS.
+NUMBER_FILL = [(0.0, LIGHT, 0), (0.40, MID, 2)]
 
 
 def fill_colour(fill, row, rows, x):
@@ -486,7 +488,7 @@ def face_colour(mask, st, fill, top, x, y):
     colour = fill_colour(fill, y - top, st.height, x)
     top_edge = not mask.get(x, y - 1) and not mask.get(x + 1, y - 1)  # the lean's steps are none
     if top_edge or (st.block and not (mask.get(x - 1, y) and mask.get(x, y - 1))):
-        return HIGHLIGHT
+        return fill[0][1] if fill is NUMBER_FILL else HIGHLIGHT  # the number has no white
     if st.block and (not mask.get(x, y + 1) or not mask.get(x + 1, y)):
         return SHADOW if colour == MID else MID
     return colour
@@ -636,7 +638,7 @@ def number_glyph(c):
             for x in range(face.width):
                 if face.ink[y][x] and x + 1 < width:
                     mask.ink[NUMBER_FACE_TOP + y][x + 1] = True
-        paint(cell, mask, NUMBER, NUMBER_FACE_TOP, FROST)
+        paint(cell, mask, NUMBER, NUMBER_FACE_TOP, NUMBER_FILL)
     return cell
 
 
