@@ -100,7 +100,7 @@ NARROW = {
     " ": lambda st: max(3, st.width // 2 - 1),
     "W": lambda st: st.width + st.width // 2 + st.stem // 2,
     "I": lambda st: st.stem,
-    "&": lambda st: len(SMALL_AMPERSAND[0]),
+    "&": lambda st: len(SMALL_AMPERSAND[0]) - 1,  # the kick of its tail overhangs the gap
 }
 
 
