@@ -664,7 +664,7 @@ def write_number_glyphs(path):
 
 def draw_title():
     canvas = Image.new("P", (WIDTH, HEIGHT), BACKGROUND)
-    the_with_streaks(canvas, 60, 8)  # its streaks start no further left than the bars' tips
+    the_with_streaks(canvas, 64, 8)  # its streaks start no further left than the bars' tips
     name_left, name_right = lettering(canvas, "WALRUSES", NAME, 28, CHROME)
     left, right = lettering(canvas, "BBS", BOARD, 118, CHROME)
     speed_bars(canvas, BOARD, 118, left, right + round(BOARD.lean * BOARD.height), 9)
