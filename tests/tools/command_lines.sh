@@ -127,4 +127,10 @@ for tool in "$recorder" "$renderer"; do
   expect_equal "$name: the rate --help states" "$stated" "$written Hz"
   grep -qF -- "WAV file at $written Hz" <<<"$page" || fail "$name: the manual page does not state $written Hz"
 done
+# The retrace --help gives for the default key is where that key comes: a
+# key there makes the default show, frame for frame.
+stated=$("$recorder" --help | tr '\n' ' ' | grep -oE 'at +retrace +[0-9]+' | grep -oE '[0-9]+')
+"$recorder" --trace default.txt >/dev/null || [ $? -eq 1 ]
+"$recorder" --keys "$stated" --trace stated.txt >/dev/null || [ $? -eq 1 ]
+cmp -s default.txt stated.txt || fail "--help puts the default key at retrace '$stated'; the default show differs"
 echo "command lines behave"
