@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   if (repeated.empty())
     repeated = inside_frames_folder(outputs_of(options), options.pictures.png_dir);
   if (!repeated.empty()) {
-    std::fprintf(stderr, "intro-record: %s\n", repeated.c_str());
+    report_tool_problem("intro-record", repeated);
     return tool_failed;
   }
   if (!options.keys_given) options.keys = {default_key_retrace};
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   std::string problem;
   if (!options.wav_path.empty() && retraces > 0 &&
       !wav_holds_sound_until(headless_retrace_moment(retraces), problem)) {
-    std::fprintf(stderr, "intro-record: --wav %s: %s\n", options.wav_path.c_str(), problem.c_str());
+    report_tool_problem("intro-record", "--wav " + options.wav_path + ": " + problem);
     return tool_failed;
   }
   // From here on a stop signal or a failed write removes what was begun,
