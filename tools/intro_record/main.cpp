@@ -20,7 +20,8 @@
 #include "tools/intro_record/progress.h"
 
 namespace {
-// The manual states it too, summed by the build from the same header.
+// The manual states it too, summed by the build from the same header
+// (tools/intro_record/CMakeLists.txt).
 constexpr long default_key_retrace = static_retraces + first_walk_retraces;
 
 // The trace, written a line per retrace as the show runs.
