@@ -1,11 +1,11 @@
 // The score compiler refuses a score that breaks one of the song's facts,
 // names the fact and the line, and writes nothing. Each case edits the real
 // score in one place, so the fact it breaks is the only thing wrong.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
