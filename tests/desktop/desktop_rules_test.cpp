@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -124,7 +126,7 @@ TEST(RetraceClock, RefreshesFallOnAFixedGridWithoutDrift) {
   }
 }
 
-TEST(RetraceClock, LateCallsWaitForTheNextRefreshOfTheSameGrid) {
+TEST(RetraceClock, LateWaitsAreDueAtOnceAndTheGridStays) {
   int64_t period = refresh_offset_ns(1);
   int64_t origin = 1000;
   retrace_clock clock = retrace_clock_starting_at(origin);
@@ -132,13 +134,15 @@ TEST(RetraceClock, LateCallsWaitForTheNextRefreshOfTheSameGrid) {
     int64_t asked;    // after the origin
     int64_t refresh;  // the refresh whose end the wait returns at
   } calls[] = {
-      {period + period / 2, 2},                // refresh 1 has ended: the wait is for 2
-      {refresh_offset_ns(2) + 5000, 3},        // back on time
-      {refresh_offset_ns(6) + period / 3, 7},  // three missed, none rushed through
-      {refresh_offset_ns(7) + 5000, 8},
-      {refresh_offset_ns(10), 10},                  // asked right at a refresh's end: that one
-      {refresh_offset_ns(10), 11},                  // two waits never return at the same refresh
-      {refresh_offset_ns(42389702) - 1, 42389702},  // a week on, still the grid from the origin
+      {period + period / 2, 1},                // refresh 1 has ended: due at once, drawn late
+      {period + period / 2 + 5000, 2},         // the next one is the next of the grid
+      {refresh_offset_ns(6) + period / 3, 3},  // three behind: each still stands for one
+      {refresh_offset_ns(6) + period / 2, 4},
+      {refresh_offset_ns(6) + period / 2, 5},
+      {refresh_offset_ns(6) + period / 2, 6},
+      {refresh_offset_ns(6) + period / 2, 7},        // caught up: this one waits
+      {refresh_offset_ns(7), 8},                     // two waits never return at the same refresh
+      {refresh_offset_ns(9) + retrace_stall_ns, 9},  // late by the bound exactly: still the grid
   };
   for (const late_call& call : calls)
     EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked),
@@ -146,21 +150,71 @@ TEST(RetraceClock, LateCallsWaitForTheNextRefreshOfTheSameGrid) {
         << "asked at " << call.asked;
 }
 
-TEST(RetraceClock, WakesAPeriodLateDoNotMoveTheGrid) {
-  // A busy machine wakes the program late, sometimes by more than a refresh:
-  // every deadline stays a point of the grid from the origin.
-  int64_t period = refresh_offset_ns(1);
+TEST(RetraceClock, AStallMovesTheGridInsteadOfRacing) {
   retrace_clock clock = retrace_clock_starting_at(0);
-  int64_t deadline = 0;
-  for (int wait = 0; wait < 1000; ++wait) {
-    int64_t lateness = wait % 7 == 3 ? period + period / 5 : (wait % 5) * period / 10;
-    int64_t next = next_retrace_deadline(clock, deadline + lateness);
-    ASSERT_GT(next, deadline);
-    ASSERT_GE(next, deadline + lateness);
-    ASSERT_EQ(next, refresh_offset_ns(clock.count)) << "wait " << wait;
-    // Periods of the grid differ by a nanosecond.
-    ASSERT_LE(next - (deadline + lateness), period + 1) << "wait " << wait;
-    deadline = next;
+  for (int n = 1; n <= 10; ++n) next_retrace_deadline(clock, refresh_offset_ns(n - 1));
+  // Stopped for three seconds between two waits: this one is due at once,
+  // and the grid goes on from it, a whole period to the next.
+  int64_t woken = refresh_offset_ns(10) + 3000000000;
+  EXPECT_EQ(next_retrace_deadline(clock, woken), woken);
+  for (int k = 1; k <= 1000; ++k) {
+    int64_t next = next_retrace_deadline(clock, woken + refresh_offset_ns(k - 1) + 5000);
+    ASSERT_LE(std::abs(next - (woken + refresh_offset_ns(k))), 1) << k;
+  }
+  // Just past the bound counts as a stall too.
+  int64_t due = clock.origin_ns + refresh_offset_ns(clock.count + 1);
+  EXPECT_EQ(next_retrace_deadline(clock, due + retrace_stall_ns + 1), due + retrace_stall_ns + 1);
+}
+
+namespace {
+// A show's frame loop on a simulated clock: each frame's work, then the
+// wait, whose sleep ends late by what the machine gives. Now and then the
+// show is held up before a wait: its own thread only (the music plays on),
+// or the whole process stopped (the music, played by the same process,
+// stops too). At every return it notes how far the picture (the refreshes
+// drawn) is from the music (the time it has played).
+struct simulated_show {
+  int64_t now = 0;
+  int64_t music_stopped = 0;
+  retrace_clock clock = retrace_clock_starting_at(0);
+  int64_t retraces = 0;
+  int64_t worst_offset = 0;  // picture against music, either way
+
+  void frame(int64_t work, int64_t wake_lateness, int64_t hold, bool music_stops) {
+    now += work + hold;
+    if (music_stops) music_stopped += hold;
+    now = std::max(now, next_retrace_deadline(clock, now)) + wake_lateness;
+    ++retraces;
+    int64_t offset = refresh_offset_ns(retraces) - (now - music_stopped);
+    worst_offset = std::max(worst_offset, std::abs(offset));
+  }
+};
+}  // namespace
+
+TEST(RetraceClock, PictureKeepsTimeWithTheMusicOnABusyMachine) {
+  int64_t period = refresh_offset_ns(1);
+  int64_t minute = 60000000000;
+  struct machine {
+    const char* name;
+    int64_t hold;      // every 1500 frames
+    bool music_stops;  // the whole process was stopped
+    int64_t bound;     // of picture against music
+  } machines[] = {
+      {"late wakes", 0, false, 6 * period},
+      {"the show's thread held for 0.2 s", 200000000, false, 200000000 + 6 * period},
+      {"the process stopped for 2 s", 2000000000, true, 6 * period},
+  };
+  for (const machine& m : machines) {
+    simulated_show show;
+    for (int64_t n = 0; show.now - show.music_stopped < minute; ++n) {
+      // Wakes a little late, often by more than the rest of the period, now and then by a few
+      // refreshes, as beside a busy loop on every core.
+      int64_t lateness = n % 7 == 3 ? period + period / 5 : n % 97 == 0 ? 4 * period : 50000;
+      show.frame(period / 3, lateness, n % 1500 == 700 ? m.hold : 0, m.music_stops);
+    }
+    // A minute of music holds as many refreshes as the grid, give or take the last few late.
+    EXPECT_LE(std::abs(show.retraces - minute / period), 6) << m.name;
+    EXPECT_LE(show.worst_offset, m.bound) << m.name;
   }
 }
 

@@ -41,10 +41,10 @@ void vga_load_colour_table(const uint8_t colours[vga_colour_table_size]) {
 }
 
 void vga_wait_retrace() {
-  // The refresh this wait ends is the next one after the show asked, as on
-  // the PC. The memory does not change while the show waits, so that refresh
-  // can be drawn now; the wait then ends on time, however long the drawing
-  // took, and the drawing cannot make the show miss its refresh.
+  // Each wait ends the next refresh of the grid, at once when that refresh
+  // is already over (the show was late), so the show keeps the grid's count.
+  // The memory does not change while the show waits, so that refresh can be
+  // drawn now; the wait then ends on time, however long the drawing took.
   int64_t deadline = next_retrace_deadline(state.refreshes, monotonic_now_ns());
   show_now(monotonic_now_ns());
   sleep_until_ns(deadline);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,8 +22,6 @@
 
 namespace {
 constexpr int wanted_rate = 48000;
-// Longer than any device takes to open, or to play out its last buffer and close.
-constexpr std::chrono::seconds device_limit{2};
 
 // The audio device, the chip it plays, and the timer tick counted on its sample clock.
 struct sound_state {
@@ -91,8 +88,6 @@ void fill_audio(void*, Uint8* stream, int length) {
   on_audio_thread = false;
 }
 
-void close_at_exit() { close_sound_device(); }
-
 // Where there is no sound card, ALSA prints its failed search for one on
 // standard error; the show runs silent without a word, so its messages go
 // nowhere. SDL reports the failure itself, through its return values.
@@ -136,7 +131,6 @@ bool open_audio() {
   state.device = opened->device;
   state.rate = opened->obtained.freq;
   state.chip = opl_emulator_create(state.rate);
-  std::atexit(close_at_exit);
   SDL_PauseAudioDevice(state.device, 0);
   return true;
 }
