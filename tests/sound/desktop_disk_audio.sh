@@ -11,8 +11,12 @@
 #              end it at once, by the signal
 #   stalled-open  the FIFO has no reader at all, so opening the device waits
 #              for ever: the show runs silent and ends through its closing
-# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|lost|stalled|stalled-signals|stalled-open
-#          [LEVELS_CHECKER [--fade]]
+#   display-gone  the device stalled as above, the X server goes away instead
+#              of a key: Xlib ends the process with exit(), which must not
+#              wait for the device beyond its limit
+#   display-gone-signal  the same, and one SIGTERM while it ends ends it at once
+# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|lost|stalled|stalled-signals|
+#          stalled-open|display-gone|display-gone-signal [LEVELS_CHECKER [--fade]]
 set -euo pipefail
 program=$1 work=$2 sound=$3
 shift 3
@@ -24,7 +28,7 @@ case $sound in
   no-device) export SDL_AUDIODRIVER=no-such-driver ;;
   no-card) export SDL_AUDIODRIVER=alsa AUDIODEV=no-such-device ;;
   lost) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full ;;
-  stalled | stalled-signals)
+  stalled | stalled-signals | display-gone | display-gone-signal)
     # Held open for reading and writing here, so the program's open does not
     # wait and its writes stop once the pipe is full.
     mkfifo "$work/sound.fifo"
@@ -42,7 +46,7 @@ show_pid=
 cleanup() {
   # A program that failed its check may not answer a stop signal any more.
   [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
@@ -53,11 +57,42 @@ show_pid=$!
 
 window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$show_pid" 2>/dev/null | head -n 1) || true
 [ -n "$window" ] || { echo "the program showed no window" >&2; cat "$work/stderr.txt" >&2; exit 1; }
-# The window opens right before the music starts, so the sound file begins then too.
-sleep "$key_seconds"
-xdotool mousemove --window "$window" 480 360 key Return
+# Bytes waiting in the FIFO, and what it holds when full.
+fifo_fill() {
+  python3 -c 'import fcntl, struct, termios
+waiting = struct.unpack("i", fcntl.ioctl(4, termios.FIONREAD, b"\0" * 4))[0]
+print(waiting, fcntl.fcntl(4, 1032))' 4<>"$work/sound.fifo"
+}
 
-status=0 expected_status=1 limit=20
+status=0 expected_status=1 limit=20 expected_lines=3
+case $sound in
+  display-gone | display-gone-signal)
+    # The device is stalled once the FIFO is full and the program's writes wait.
+    for _ in $(seq 250); do
+      read -r waiting capacity < <(fifo_fill)
+      [ "$waiting" -lt "$capacity" ] || break
+      sleep 0.05
+    done
+    [ "$waiting" -ge "$capacity" ] || { echo "the sound never filled the FIFO ($waiting of $capacity bytes)" >&2; exit 1; }
+    kill -TERM "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+    expected_lines=0 limit=4
+    if [ "$sound" = display-gone-signal ]; then
+      # Xlib's last word says that it has begun to end the process.
+      for _ in $(seq 200); do
+        ! grep -q "X connection" "$work/stderr.txt" || break
+        sleep 0.05
+      done
+      kill -TERM "$show_pid"
+      expected_status=$((128 + 15)) limit=1
+    fi ;;
+  *)
+    # The window opens right before the music starts, so the sound file begins then too.
+    sleep "$key_seconds"
+    xdotool mousemove --window "$window" 480 360 key Return ;;
+esac
+
 if [ "$sound" = stalled-signals ]; then
   # The closing lines are out once the program is about to close the device.
   for _ in $(seq 200); do
@@ -75,13 +110,14 @@ for _ in $(seq $((limit * 20))); do
   kill -0 "$show_pid" 2>/dev/null || { ended=1; break; }
   sleep 0.05
 done
-[ "$ended" -eq 1 ] || { echo "the program did not end within $limit s after the key" >&2; exit 1; }
+[ "$ended" -eq 1 ] || { echo "the program did not end within $limit s" >&2; exit 1; }
 wait "$show_pid" || status=$?
 show_pid=
 [ "$status" -eq "$expected_status" ] ||
   { echo "exit status $status, expected $expected_status" >&2; cat "$work/stderr.txt" >&2; exit 1; }
 lines=$(wc -l <"$work/stdout.txt")
-[ "$lines" -eq 3 ] || { echo "$lines closing lines, expected 3" >&2; cat "$work/stdout.txt" >&2; exit 1; }
+[ "$lines" -eq "$expected_lines" ] ||
+  { echo "$lines closing lines, expected $expected_lines" >&2; cat "$work/stdout.txt" >&2; exit 1; }
 case $sound in
   no-device | no-card)
     [ ! -s "$work/stderr.txt" ] || { echo "a silent show wrote to standard error:" >&2; cat "$work/stderr.txt" >&2; exit 1; } ;;
