@@ -93,11 +93,13 @@ class Run:
 
     def wait_for(self, wanted, what):
         """The window once its middle shows `wanted` (lit: anything but black;
-        coloured: anything but greys), and the colours it showed then."""
-        window = self.window()
+        coloured: anything but greys), and the colours it showed then. The
+        window is looked for again each time: SDL may replace the one it
+        opened first by another when it sets up drawing."""
         give_up = time.monotonic() + PATIENCE
-        while window is not None and time.monotonic() < give_up and self.running():
-            colours = middle_colours(self.display, window)
+        while time.monotonic() < give_up and self.running():
+            window = self.window()
+            colours = middle_colours(self.display, window) if window is not None else (False, False)
             if colours[wanted]:
                 return window, colours
             time.sleep(0.05)
@@ -298,8 +300,8 @@ def test_window_shows_the_show_and_a_key_ends_it(display):
           f"on a 1280x1024 screen the window starts at 960x720, 4:3 ({geometry.splitlines()[-1]})")
     _, static_seen = run.wait_for_static()
     check(static_seen, "the opening static shows in the window")
-    run.wait_past_static()
-    shown = colours_in_window(display, window, "window_in_frame_loop.png")
+    window = run.wait_past_static()
+    shown = colours_in_window(display, window, "window_in_frame_loop.png") if window else 0
     check(shown > 1, f"in the frame loop the window shows the frame, not one flat colour ({shown} colours)")
     run.press("space")
     check_ended_through_closing(run, *run.finish(), "a key")

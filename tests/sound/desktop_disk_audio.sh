@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs the desktop program in a virtual X display, presses a key after a few
-# seconds and checks that the show ends through its closing. Its sound:
+# Runs the desktop program in a virtual X display, presses a key once the
+# title picture shows (and some seconds of music have played) and checks that
+# the show ends through its closing. Its sound:
 #   heard      SDL's disk audio driver writes it to a file, which LEVELS_CHECKER judges
 #   no-device  no audio driver can be opened: the show runs silent, without a word
 #   no-card    ALSA finds no such device: the same, and ALSA's own messages stay unseen
 #   lost       the disk driver fails at its first full buffer: the device is lost
 #   stalled    the disk driver writes into a FIFO that nobody reads: the device
 #              stops taking data, and the process still ends after the closing
-#   stalled-signals  the same, and two SIGTERMs while it waits for the device
-#              end it at once, by the signal
+#   stalled-signals  the same, and one SIGTERM while it waits for the device
+#              ends it at once, by the signal: there is nothing left to stop
 #   stalled-open  the FIFO has no reader at all, so opening the device waits
 #              for ever: the show runs silent and ends through its closing
 #   display-gone  the device stalled as above, the X server goes away instead
@@ -49,14 +50,44 @@ cleanup() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+# Ready once it has written its display number and the newline after it.
+read -r -t 60 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$display
 
 "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 show_pid=$!
 
-window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$show_pid" 2>/dev/null | head -n 1) || true
-[ -n "$window" ] || { echo "the program showed no window" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+# The program's window, looked for again each time: SDL may replace the
+# window it opened first by another when it sets up drawing.
+program_window() { xdotool search --onlyvisible --pid "$show_pid" 2>/dev/null | head -n 1; }
+# Waits until the program's window shows what the test waits for, at most a
+# minute however loaded the machine is, and prints the window.
+wait_for_window() {
+  local window
+  for _ in $(seq 600); do
+    window=$(program_window) || true
+    if [ -n "$window" ] && "$@" "$window"; then echo "$window"; return 0; fi
+    kill -0 "$show_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+any() { true; }
+# The static is grey; the title picture after it is blue. A key during the
+# static would only cut it short.
+title_picture() {
+  local saturation
+  saturation=$(import -window "$1" png:- 2>/dev/null |
+    convert png:- -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info: 2>/dev/null) ||
+    return 1
+  awk -v s="${saturation:-0}" 'BEGIN { exit !(s > 0.3) }'
+}
+now() { date +%s.%N; }
+
+window=$(wait_for_window any) ||
+  { echo "the program showed no window" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+# The window opens right before the music starts, so the sound file begins then too.
+window_shown=$(now)
 # Bytes waiting in the FIFO, and what it holds when full.
 fifo_fill() {
   python3 -c 'import fcntl, struct, termios
@@ -88,8 +119,12 @@ case $sound in
       expected_status=$((128 + 15)) limit=1
     fi ;;
   *)
-    # The window opens right before the music starts, so the sound file begins then too.
-    sleep "$key_seconds"
+    window=$(wait_for_window title_picture) ||
+      { echo "the window never showed the title picture" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+    # Some seconds of music before the key, for the levels to judge.
+    sleep "$(awk -v shown="$window_shown" -v now="$(now)" -v wanted="$key_seconds" \
+               'BEGIN { left = shown + wanted - now; print (left > 0 ? left : 0) }')"
+    key_seconds=$(awk -v shown="$window_shown" -v now="$(now)" 'BEGIN { print now - shown }')
     xdotool mousemove --window "$window" 480 360 key Return ;;
 esac
 
@@ -99,8 +134,6 @@ if [ "$sound" = stalled-signals ]; then
     [ "$(wc -l <"$work/stdout.txt")" -lt 3 ] || break
     sleep 0.1
   done
-  kill -TERM "$show_pid"
-  sleep 0.1
   kill -TERM "$show_pid"
   expected_status=$((128 + 15)) limit=1
 fi
