@@ -21,9 +21,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+# -noreset: a server that starts afresh when its last client leaves refuses
+# the next one meanwhile.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
-read -r -t 20 display <&3 || { echo "run.sh: Xvfb did not start" >&2; exit 2; }
+read -r -t 60 display <&3 || { echo "run.sh: Xvfb did not start" >&2; exit 2; }
 
 sound=()
 if command -v pulseaudio >/dev/null; then

@@ -36,10 +36,13 @@ def check(condition, what):
 def start_x_server(screen="1280x1024x24"):
     """An X server of the test's own, once it says it is ready: it writes its
     display number and then, in a write of its own, a newline; a pipe closed
-    before the newline is a fatal error to it."""
+    before the newline is a fatal error to it. Without -noreset it starts
+    itself afresh each time its last client leaves, and refuses the clients
+    that come meanwhile: the next run, or SDL's second connection after its
+    first."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     said, give_up = b"", time.monotonic() + 60

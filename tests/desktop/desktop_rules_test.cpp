@@ -122,7 +122,7 @@ TEST(RetraceClock, RefreshesFallOnAFixedGridWithoutDrift) {
   for (int n = 1; n <= 1000; ++n) {
     // Each wait is asked a little after the last one returned.
     int64_t asked = 1000 + refresh_offset_ns(n - 1) + 5000;
-    ASSERT_EQ(next_retrace_deadline(clock, asked), 1000 + refresh_offset_ns(n));
+    ASSERT_EQ(next_retrace_deadline(clock, asked, 0), 1000 + refresh_offset_ns(n));
   }
 }
 
@@ -145,25 +145,37 @@ TEST(RetraceClock, LateWaitsAreDueAtOnceAndTheGridStays) {
       {refresh_offset_ns(9) + retrace_stall_ns, 9},  // late by the bound exactly: still the grid
   };
   for (const late_call& call : calls)
-    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked),
+    // However much the music missed: short of a stall, every refresh is drawn.
+    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked, call.asked),
               origin + refresh_offset_ns(call.refresh))
         << "asked at " << call.asked;
 }
 
-TEST(RetraceClock, AStallMovesTheGridInsteadOfRacing) {
-  retrace_clock clock = retrace_clock_starting_at(0);
-  for (int n = 1; n <= 10; ++n) next_retrace_deadline(clock, refresh_offset_ns(n - 1));
-  // Stopped for three seconds between two waits: this one is due at once,
-  // and the grid goes on from it, a whole period to the next.
-  int64_t woken = refresh_offset_ns(10) + 3000000000;
-  EXPECT_EQ(next_retrace_deadline(clock, woken), woken);
-  for (int k = 1; k <= 1000; ++k) {
-    int64_t next = next_retrace_deadline(clock, woken + refresh_offset_ns(k - 1) + 5000);
-    ASSERT_LE(std::abs(next - (woken + refresh_offset_ns(k))), 1) << k;
+TEST(RetraceClock, AStallMovesTheGridByWhatTheMusicMissed) {
+  int64_t second = 1000000000;
+  struct stall {
+    const char* what;
+    int64_t unheard;  // of the three seconds
+    int64_t moved;    // how far the grid moves on
+  } stalls[] = {
+      {"the process stopped, or no music", 3 * second, 3 * second},
+      {"the show's thread held, the music played on", 0, 0},
+      {"a buffer of music played after the stop", 3 * second - second / 50,
+       3 * second - second / 50},
+      {"the sound's clock read a little ahead", -second / 100, 0},
+      {"more unheard than the wait is late", 5 * second, 3 * second},
+  };
+  for (const stall& s : stalls) {
+    retrace_clock clock = retrace_clock_starting_at(0);
+    for (int n = 1; n <= 10; ++n) next_retrace_deadline(clock, refresh_offset_ns(n - 1), 0);
+    // Held for three seconds between two waits.
+    int64_t woken = refresh_offset_ns(11) + 3 * second;
+    EXPECT_EQ(next_retrace_deadline(clock, woken, s.unheard), refresh_offset_ns(11) + s.moved)
+        << s.what;
+    // The grid goes on from there: the next refresh a period on, or raced to.
+    int64_t next = next_retrace_deadline(clock, woken + 5000, 0);
+    EXPECT_LE(std::abs(next - (refresh_offset_ns(12) + s.moved)), 1) << s.what;
   }
-  // Just past the bound counts as a stall too.
-  int64_t due = clock.origin_ns + refresh_offset_ns(clock.count + 1);
-  EXPECT_EQ(next_retrace_deadline(clock, due + retrace_stall_ns + 1), due + retrace_stall_ns + 1);
 }
 
 namespace {
@@ -175,18 +187,29 @@ namespace {
 // drawn) is from the music (the time it has played).
 struct simulated_show {
   int64_t now = 0;
-  int64_t music_stopped = 0;
+  int64_t music = 0;  // how much the music has played
   retrace_clock clock = retrace_clock_starting_at(0);
   int64_t retraces = 0;
+  int64_t returned = 0, music_at_return = 0;
   int64_t worst_offset = 0;  // picture against music, either way
 
+  int64_t offset() const { return refresh_offset_ns(retraces) - music; }
+
+  void pass(int64_t time, bool music_plays) {
+    now += time;
+    if (music_plays) music += time;
+  }
+
   void frame(int64_t work, int64_t wake_lateness, int64_t hold, bool music_stops) {
-    now += work + hold;
-    if (music_stops) music_stopped += hold;
-    now = std::max(now, next_retrace_deadline(clock, now)) + wake_lateness;
+    pass(work, true);
+    pass(hold, !music_stops);
+    int64_t unheard = (now - returned) - (music - music_at_return);
+    int64_t deadline = next_retrace_deadline(clock, now, unheard);
+    pass(std::max<int64_t>(0, deadline - now) + wake_lateness, true);
     ++retraces;
-    int64_t offset = refresh_offset_ns(retraces) - (now - music_stopped);
-    worst_offset = std::max(worst_offset, std::abs(offset));
+    returned = now;
+    music_at_return = music;
+    worst_offset = std::max(worst_offset, std::abs(offset()));
   }
 };
 }  // namespace
@@ -194,27 +217,29 @@ struct simulated_show {
 TEST(RetraceClock, PictureKeepsTimeWithTheMusicOnABusyMachine) {
   int64_t period = refresh_offset_ns(1);
   int64_t minute = 60000000000;
+  int64_t near = 6 * period;  // a few refreshes late at most, as the machine wakes the show
   struct machine {
     const char* name;
     int64_t hold;      // every 1500 frames
     bool music_stops;  // the whole process was stopped
-    int64_t bound;     // of picture against music
+    int64_t bound;     // of picture against music, at any time
   } machines[] = {
-      {"late wakes", 0, false, 6 * period},
-      {"the show's thread held for 0.2 s", 200000000, false, 200000000 + 6 * period},
-      {"the process stopped for 2 s", 2000000000, true, 6 * period},
+      {"late wakes", 0, false, near},
+      {"the show's thread held for 0.2 s", 200000000, false, 200000000 + near},
+      {"the show's thread held for 1 s", 1000000000, false, 1000000000 + near},
+      {"the process stopped for 2 s", 2000000000, true, near},
   };
   for (const machine& m : machines) {
     simulated_show show;
-    for (int64_t n = 0; show.now - show.music_stopped < minute; ++n) {
+    for (int64_t n = 0; show.music < minute; ++n) {
       // Wakes a little late, often by more than the rest of the period, now and then by a few
       // refreshes, as beside a busy loop on every core.
       int64_t lateness = n % 7 == 3 ? period + period / 5 : n % 97 == 0 ? 4 * period : 50000;
       show.frame(period / 3, lateness, n % 1500 == 700 ? m.hold : 0, m.music_stops);
     }
-    // A minute of music holds as many refreshes as the grid, give or take the last few late.
-    EXPECT_LE(std::abs(show.retraces - minute / period), 6) << m.name;
     EXPECT_LE(show.worst_offset, m.bound) << m.name;
+    // A minute of music, and the picture with it: as many refreshes as the music's time holds.
+    EXPECT_LE(std::abs(show.offset()), near) << m.name;
   }
 }
 

@@ -41,7 +41,9 @@ case $sound in
   *) echo "unknown sound case $sound" >&2; exit 2 ;;
 esac
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log")
+# Without -noreset the server starts itself afresh whenever its last client
+# leaves, and refuses the clients that come meanwhile (SDL connects twice).
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>"$work/xvfb.log")
 xvfb_pid=$!
 show_pid=
 cleanup() {

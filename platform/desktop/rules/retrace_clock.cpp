@@ -1,5 +1,7 @@
 #include "platform/desktop/rules/retrace_clock.h"
 
+#include <algorithm>
+
 int64_t refresh_offset_ns(int64_t n) {
   // Split n so that the product stays far from overflow on runs of any length.
   int64_t whole = n / refresh_denominator;
@@ -9,10 +11,12 @@ int64_t refresh_offset_ns(int64_t n) {
 
 retrace_clock retrace_clock_starting_at(int64_t now_ns) { return {now_ns, 0}; }
 
-int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns) {
+int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns, int64_t unheard_ns) {
   ++clock.count;
   int64_t deadline = clock.origin_ns + refresh_offset_ns(clock.count);
-  if (now_ns - deadline <= retrace_stall_ns) return deadline;
-  clock.origin_ns = now_ns - refresh_offset_ns(clock.count);
-  return now_ns;
+  int64_t lateness = now_ns - deadline;
+  if (lateness <= retrace_stall_ns) return deadline;
+  int64_t moved = std::clamp<int64_t>(unheard_ns, 0, lateness);
+  clock.origin_ns += moved;
+  return deadline + moved;
 }

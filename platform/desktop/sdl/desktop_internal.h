@@ -41,6 +41,9 @@ void begin_ending(int status);  // gone within device_limit, with this status un
 // sound.cpp: closes the sound device, unless it does not let go within its
 // time limit; then false, and the device is left as it is.
 bool close_sound_device();
+// The sound output's clock: how much sound the device has taken, in
+// nanoseconds, from its opening to now_ns; -1 without a device.
+int64_t sound_clock_ns(int64_t now_ns);
 
 // console.cpp
 void keep_standard_streams_open();
