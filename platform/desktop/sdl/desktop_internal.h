@@ -35,7 +35,9 @@ uint16_t take_key_press();  // 0 when only a request to stop waits
 void catch_stop_signals();
 void request_stop_from_window();  // a second request ends the process at once
 bool stop_requested();
-void begin_ending(int status);  // gone within device_limit, with this status unless by a signal
+// From now on the process ends within device_limit, with this status; a stop
+// signal meanwhile ends it at once, by the signal.
+void begin_ending(int status);
 [[noreturn]] void end_by_signal(int number);  // async-signal-safe
 
 // sound.cpp: closes the sound device, unless it does not let go within its

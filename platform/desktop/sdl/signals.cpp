@@ -19,6 +19,7 @@ struct stop_state {
   std::atomic<int> requests{0};
   std::atomic<bool> ending{false};
   std::atomic<int> at_limit{0};  // an exit status, or minus the signal to end by
+  bool exit_watched = false;
 };
 stop_state state;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
@@ -67,7 +68,8 @@ void catch_stop_signals() {
     if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     sigaction(number, &action, nullptr);
   }
-  std::atexit(end_at_exit);
+  if (!state.exit_watched) std::atexit(end_at_exit);
+  state.exit_watched = true;
 }
 
 void request_stop_from_window() {
