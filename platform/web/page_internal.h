@@ -54,7 +54,10 @@ int web_page_sound_available();
 double web_page_sound_clock();
 
 // Chip writes for the sound output: pairs of (sample, register << 8 | value).
+// A pair whose register is web_chip_ramp_down_register, no register of the
+// chip, begins the output's ramp down at its sample instead (a stop follows).
 void web_page_send_chip_writes(const int32_t* pairs, int count);
+inline constexpr int web_chip_ramp_down_register = 0x100;
 
 // The process ended.
 void web_page_exit(int status);

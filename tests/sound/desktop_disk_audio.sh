@@ -5,6 +5,8 @@
 #   heard      SDL's disk audio driver writes it to a file, which LEVELS_CHECKER judges
 #   no-device  no audio driver can be opened: the show runs silent, without a word
 #   no-card    ALSA finds no such device: the same, and ALSA's own messages stay unseen
+#   home-unwritable  PulseAudio's client with a home folder it cannot write
+#              into: its messages stay unseen too
 #   lost       the disk driver fails at its first full buffer: the device is lost
 #   stalled    the disk driver writes into a FIFO that nobody reads: the device
 #              stops taking data, and the process still ends after the closing
@@ -16,8 +18,8 @@
 #              of a key: Xlib ends the process with exit(), which must not
 #              wait for the device beyond its limit
 #   display-gone-signal  the same, and one SIGTERM while it ends ends it at once
-# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|lost|stalled|stalled-signals|
-#          stalled-open|display-gone|display-gone-signal [LEVELS_CHECKER [--fade]]
+# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|home-unwritable|lost|stalled|
+#          stalled-signals|stalled-open|display-gone|display-gone-signal [LEVELS_CHECKER [--fade]]
 set -euo pipefail
 program=$1 work=$2 sound=$3
 shift 3
@@ -28,6 +30,8 @@ case $sound in
   heard) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" ;;
   no-device) export SDL_AUDIODRIVER=no-such-driver ;;
   no-card) export SDL_AUDIODRIVER=alsa AUDIODEV=no-such-device ;;
+  # Not even root can make a folder inside /proc.
+  home-unwritable) export SDL_AUDIODRIVER=pulseaudio HOME=/proc/self XDG_CONFIG_HOME= ;;
   lost) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full ;;
   stalled | stalled-signals | display-gone | display-gone-signal)
     # Held open for reading and writing here, so the program's open does not
@@ -154,7 +158,7 @@ lines=$(wc -l <"$work/stdout.txt")
 [ "$lines" -eq "$expected_lines" ] ||
   { echo "$lines closing lines, expected $expected_lines" >&2; cat "$work/stdout.txt" >&2; exit 1; }
 case $sound in
-  no-device | no-card)
+  no-device | no-card | home-unwritable)
     [ ! -s "$work/stderr.txt" ] || { echo "a silent show wrote to standard error:" >&2; cat "$work/stderr.txt" >&2; exit 1; } ;;
 esac
 [ $# -eq 0 ] || "$1" "$work/sound.raw" "$key_seconds" "${@:2}"

@@ -49,6 +49,24 @@ if [ -c /dev/full ]; then
   done
 fi
 
+# A control character in a name or a value is shown quoted in every message,
+# before the run as in it, so that a planted name cannot move the terminal's
+# cursor or colour what follows: one line, with \012 and \033 for them.
+name=$'x\ny\033[31m'
+expect_quoted() {  # command...
+  local message
+  message=$("$@" 2>&1 >/dev/null) && fail "$*: no error"
+  [ "$(wc -l <<<"$message")" = 1 ] && [[ $message == *'x\012y\033[31m'* ]] ||
+    fail "${*: -2}: the message is not quoted: '$message'"
+}
+expect_quoted "$recorder" "--$name"
+expect_quoted "$recorder" --keys "$name"
+expect_quoted "$recorder" --keys 0,0 --trace "$name" --wav "./$name"
+expect_quoted "$recorder" --keys 4000000 --wav "$name"
+expect_quoted "$recorder" --keys 0,0 --trace "nowhere/$name"
+expect_quoted "$renderer" --wav w.wav "$name"
+expect_quoted "$renderer" --ticks "$name" --wav w.wav "$song"
+
 # An option that takes no value, given one, is named as given.
 for tool in "$recorder" "$renderer"; do
   for given in --help=x --version=1 --lossless=yes; do
@@ -127,4 +145,10 @@ for tool in "$recorder" "$renderer"; do
   expect_equal "$name: the rate --help states" "$stated" "$written Hz"
   grep -qF -- "WAV file at $written Hz" <<<"$page" || fail "$name: the manual page does not state $written Hz"
 done
+# The retrace --help gives for the default key is where that key comes: a
+# key there makes the default show, frame for frame.
+stated=$("$recorder" --help | tr '\n' ' ' | grep -oE 'at +retrace +[0-9]+' | grep -oE '[0-9]+')
+"$recorder" --trace default.txt >/dev/null || [ $? -eq 1 ]
+"$recorder" --keys "$stated" --trace stated.txt >/dev/null || [ $? -eq 1 ]
+cmp -s default.txt stated.txt || fail "--help puts the default key at retrace '$stated'; the default show differs"
 echo "command lines behave"

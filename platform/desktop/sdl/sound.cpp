@@ -16,9 +16,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/chip_output.h"
 #include "platform/desktop/sdl/desktop_internal.h"
 #include "platform/fm_chip.h"
-#include "platform/opl_emulator.h"
 #include "platform/timer_tick.h"
 
 namespace {
@@ -27,7 +27,7 @@ constexpr int wanted_rate = 48000;
 // The audio device, the chip it plays, and the timer tick counted on its sample clock.
 struct sound_state {
   SDL_AudioDeviceID device = 0;
-  opl_emulator* chip = nullptr;
+  chip_output* chip = nullptr;
   int rate = 0;
   // Touched by the callback, and by the main thread only under the device lock.
   timer_tick_handler tick_handler = nullptr;
@@ -81,7 +81,7 @@ void render(int16_t* samples, int count) {
       }
       n = static_cast<int>(std::min<int64_t>(n, next_tick - state.samples_since_attach));
     }
-    opl_emulator_render(state.chip, samples, n);
+    chip_output_render(state.chip, samples, n);
     samples += n;
     count -= n;
     state.samples_since_attach += n;
@@ -98,6 +98,18 @@ void fill_audio(void*, Uint8* stream, int length) {
   on_audio_thread = false;
 }
 
+// A few of the device's buffers at most: a device that stopped calling back
+// never plays the ramp, and the close goes on without it.
+void wait_for_the_ramp(SDL_AudioDeviceID device) {
+  for (int waited = 0; waited < 200; waited += 5) {
+    SDL_LockAudioDevice(device);
+    bool done = chip_output_ramp_left(state.chip) == 0;
+    SDL_UnlockAudioDevice(device);
+    if (done) return;
+    SDL_Delay(5);
+  }
+}
+
 // Where there is no sound card, ALSA prints its failed search for one on
 // standard error; the show runs silent without a word, so its messages go
 // nowhere. SDL reports the failure itself, through its return values.
@@ -105,9 +117,13 @@ void fill_audio(void*, Uint8* stream, int length) {
 void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 #endif
 
+// The PulseAudio client beside it prints its troubles on standard error too
+// (a home folder it cannot make its settings folder in, a line each time it
+// looks); its own setting sends them to the system log, unless the user chose.
 void quiet_sound_library() {
 #if HAVE_ALSA
   snd_lib_error_set_handler(drop_alsa_message);
+  setenv("PULSE_LOG_SYSLOG", "1", 0);
 #endif
 }
 
@@ -141,7 +157,7 @@ bool open_audio() {
   state.device = opened->device;
   state.rate = opened->obtained.freq;
   state.buffer_ns = int64_t{opened->obtained.samples} * 1000000000 / state.rate;
-  state.chip = opl_emulator_create(state.rate);
+  state.chip = chip_output_create(state.rate);
   SDL_PauseAudioDevice(state.device, 0);
   return true;
 }
@@ -150,11 +166,16 @@ bool open_audio() {
 // The device is closed before the process ends, so that its last samples
 // are played out (or written, with the disk driver) and its thread stops
 // before the chip it renders goes away; past the limit the process goes on
-// without it.
+// without it. The ramp a stop began is let sound first: closed before it,
+// the device would cut the sound off itself.
 bool close_sound_device() {
   if (state.open_abandoned) return false;
   if (state.device == 0) return true;
-  if (!finished_in_time([device = state.device] { SDL_CloseAudioDevice(device); })) return false;
+  auto close = [device = state.device] {
+    wait_for_the_ramp(device);
+    SDL_CloseAudioDevice(device);
+  };
+  if (!finished_in_time(close)) return false;
   state.device = 0;
   return true;
 }
@@ -179,11 +200,18 @@ bool fm_chip_detect() {
 void fm_chip_write(uint8_t reg, uint8_t value) {
   if (!state.chip) return;
   if (on_audio_thread) {
-    opl_emulator_write(state.chip, reg, value);
+    chip_output_write(state.chip, reg, value);
     return;
   }
   SDL_LockAudioDevice(state.device);
-  opl_emulator_write(state.chip, reg, value);
+  chip_output_write(state.chip, reg, value);
+  SDL_UnlockAudioDevice(state.device);
+}
+
+void fm_chip_ramp_down() {
+  if (!state.chip) return;
+  SDL_LockAudioDevice(state.device);
+  chip_output_ramp_down(state.chip);
   SDL_UnlockAudioDevice(state.device);
 }
 
