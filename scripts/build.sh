@@ -8,7 +8,11 @@
 #   build.sh web       the web page, into build/web/
 #   build.sh all       the programs, the tests and the benchmarks, then the web
 #                      page where emscripten works here (the default)
+#   build.sh release   the programs and the web page, then a release of them
+#                      gathered into dist/ by scripts/release.sh: the web page
+#                      with the Windows zip, the Debian package and the video
 #   INTRO_BUILD_DIR    the build folder (default build)
+#   INTRO_DIST_DIR     the release's folder (default dist)
 # Where the web page cannot be built (no working emscripten, no network for
 # the FM emulator's source package), `all` says why in one line and builds
 # the rest; `web` fails with that line.
@@ -24,7 +28,8 @@ what=${1:-all}
 configure() {
   step configure configure_build "$@" && return 0
   step_record build skipped "the configure step failed"
-  [ "$what" != all ] && [ "$what" != web ] || step_record "web page" skipped "the configure step failed"
+  [ "$what" != all ] && [ "$what" != web ] && [ "$what" != release ] ||
+    step_record "web page" skipped "the configure step failed"
   exit 1
 }
 # A library or tool CMake cannot find is a package not yet installed.
@@ -49,7 +54,7 @@ without_tests() {
 
 # Everything that can be built is: one part failing stops no other.
 build() {
-  step --no-warnings build cmake --build "$build_dir" "$@" -- -k 0
+  step build cmake --build "$build_dir" "$@" -- -k 0
 }
 
 # The page, or a line "skipped: why" and status 77 where it cannot be built here.
@@ -74,7 +79,7 @@ build_web_page() {
 
 web_page() {  # required: 1 if a skip counts as a failure
   local status=0
-  step --no-warnings "web page" build_web_page || status=$?
+  step "web page" build_web_page || status=$?
   if [ "$status" -eq "$step_skip" ]; then status=$1; fi
   return "$status"
 }
@@ -89,11 +94,18 @@ case $what in
   web)
     configure "$@"
     web_page 1 ;;
+  release)
+    configure $(without_tests) "$@"
+    status=0
+    build || status=$?
+    web_page 0 || status=$?
+    [ "$status" -eq 0 ] || exit "$status"
+    bash scripts/release.sh "$build_dir" "${INTRO_DIST_DIR:-dist}" ;;
   all)
     configure -DINTRO_TESTS=ON -DINTRO_BENCHMARKS=ON "$@"
     status=0
     build || status=$?
     web_page 0 || status=$?
     exit "$status" ;;
-  *) echo "usage: build.sh [show|programs|web|all] [cmake arguments]" >&2; exit 2 ;;
+  *) echo "usage: build.sh [show|programs|web|all|release] [cmake arguments]" >&2; exit 2 ;;
 esac

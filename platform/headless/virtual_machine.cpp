@@ -62,5 +62,8 @@ bool virtual_machine_take_key() {
 
 void virtual_machine_exit(int status) {
   run_sound_until_now();
+  // As a sound card plays out its last samples after the program: the ramp
+  // that takes the stop's click off.
+  headless_sound_play_out();
   for (auto& observer : state.exit_observers) observer(status);
 }

@@ -48,9 +48,10 @@ TEST_F(PlayerCommands, StartWhilePlayingStopsFirstAndStartsAfresh) {
   player_fade();
   run_ticks(5);
   player_start(module.data(), 0, 0);
-  ASSERT_EQ(stand_in::events.size(), 3u);
+  ASSERT_EQ(stand_in::events.size(), 4u);
   EXPECT_EQ(stand_in::events[1].rfind("detach", 0), 0u);
-  EXPECT_EQ(stand_in::events[2].rfind("attach", 0), 0u);
+  EXPECT_EQ(stand_in::events[2].rfind("ramp down", 0), 0u);
+  EXPECT_EQ(stand_in::events[3].rfind("attach", 0), 0u);
   run_ticks(3);
   EXPECT_EQ(carrier_level(), 0) << "the fade is undone";
 }
@@ -75,7 +76,11 @@ TEST_F(PlayerCommands, StopDetachesThenSilencesAtOnceEvenMidFade) {
   run_ticks(20);
   size_t before = stand_in::chip.writes.size();
   player_stop();
-  EXPECT_EQ(stand_in::events.back(), "detach after " + std::to_string(before));
+  // The output's ramp begins before the silence, so that it plays the sound
+  // as it went on, not the silence.
+  ASSERT_EQ(stand_in::events.size(), 3u);
+  EXPECT_EQ(stand_in::events[1], "detach after " + std::to_string(before));
+  EXPECT_EQ(stand_in::events[2], "ramp down after " + std::to_string(before));
   EXPECT_EQ(stand_in::attached, nullptr);
   for (int channel = 0; channel < 9; ++channel)
     EXPECT_EQ(stand_in::chip.chip[0xB0 + channel] & 0x20, 0);
@@ -86,7 +91,7 @@ TEST_F(PlayerCommands, StopDetachesThenSilencesAtOnceEvenMidFade) {
   player_tick();  // a stray tick by hand plays nothing once stopped
   player_stop();  // and a second stop does nothing
   EXPECT_EQ(stand_in::chip.writes.size(), after);
-  EXPECT_EQ(stand_in::events.size(), 2u);
+  EXPECT_EQ(stand_in::events.size(), 3u);
 }
 
 TEST_F(PlayerCommands, TicksByHandPlayWithoutATimer) {

@@ -54,7 +54,7 @@ void run_output_add_file(output_file& file) {
 
 void report_run_problem(const std::string& problem) {
   progress_clear();
-  std::fprintf(stderr, "%s: %s\n", run.tool, problem.c_str());
+  report_tool_problem(run.tool, problem);
 }
 
 void run_outputs_abandon() {

@@ -1,12 +1,12 @@
 // Plays an HSC module file through the show's player and the headless
 // machine's chip, in virtual time, and writes out what it sounded like.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "music/player_commands.h"
 #include "platform/headless/headless_sound.h"
 #include "tools/common/command_line.h"
+#include "tools/common/given_descriptors.h"
 #include "tools/common/output_target.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/run_outputs.h"
@@ -60,6 +60,7 @@ void play(const std::vector<uint8_t>& module, const render_options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  take_given_descriptors();
   render_options options;
   if (!parse_render_options(argc, argv, options)) return tool_failed;
 
@@ -70,12 +71,12 @@ int main(int argc, char** argv) {
                                          {"--wav", options.wav_path},
                                          {"--opl-log", options.opl_log_path}});
   if (!problem.empty()) {
-    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
+    report_tool_problem("hsc-render", problem);
     return tool_failed;
   }
   std::vector<uint8_t> module;
   if (!read_module_file(options.module_path, module, problem)) {
-    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
+    report_tool_problem("hsc-render", problem);
     return tool_failed;
   }
   // From here on a stop signal or a failed write removes what was begun,
