@@ -277,3 +277,21 @@ test('the worklet catches up a join by the last value of each register, in the o
   assert.deepStrictEqual(chip.writes.at(-1), { register: 0x20, value: 5, at: 5000 });
   assert.strictEqual(player.stats.late, 0);
 });
+
+test('an output kept suspended keeps a short queue, and still plays every write from its join on', () => {
+  const chip = recordingChip();
+  const player = new ChipPlayer(chip, rate);
+  const count = 4100;  // half a minute of writes the output never played, just past a shortening
+  for (let k = 0; k < count; ++k) player.receive({ writes: [k * 10, tickWord(k)], until: k * 10 + 10 });
+  assert.ok(player.writes.length < 8192 + 2, `${player.writes.length / 2} writes kept`);
+  const from = (count - 100) * 10 + 5;  // between two writes
+  player.receive({ join: 1, from, at: 0 });
+  for (let frame = 0; frame < 100 * 10; frame += quantum) player.render(new Float32Array(quantum), frame);
+  const caught = chip.writes.filter((w) => w.at === 0).map((w) => [w.register, w.value]);
+  const wanted = [];
+  for (let k = 0; k * 10 < from; ++k) wanted[k % 9] = [0xa0 + k % 9, k & 0xff];
+  assert.deepStrictEqual(caught.sort((a, b) => a[0] - b[0]), wanted.sort((a, b) => a[0] - b[0]));
+  const after = chip.writes.filter((w) => w.at > 0);
+  assert.strictEqual(after.length, 99, 'the writes after the join, one by one');
+  assert.strictEqual(player.stats.late, 0);
+});

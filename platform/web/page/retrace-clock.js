@@ -15,10 +15,10 @@
 // - While it plays, its clock leads: it is read twice a second and a reading
 //   counts only when plausible (advancing a millisecond per millisecond, and
 //   not ahead of the page's clock since the join by more than two clocks
-//   part). When picture and music
-//   part by more than `drift` the grid moves to the music; when the music
-//   falls behind by more than `rejoinBound` (an output that stood still or
-//   rushed) it joins the picture again instead, so the picture never waits.
+//   part). When picture and music part by more than `drift` the grid moves
+//   to the music; when the music falls behind by more than `rejoinBound` (an
+//   output that stood still or rushed) it joins the picture again instead,
+//   so the picture never waits.
 // - The music cannot run past the writes sent to it; the worklet holds there.
 //   A page that stalled longer than its writes reach finds its music held:
 //   the picture goes on from where it stopped, and both go on from where
@@ -47,7 +47,8 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     lastDeadline: undefined, // the time the last retrace run was due
     waiter: null,            // the waiting program's wake-up
     behind: 0,               // retraces run in a row without the browser's turn
-    gap: 0, asked: undefined,  // the longest recent time between the sound's clock readings
+    gap: 0, asked: undefined,  // the longest recent time between the program's asks for the sound's clock
+    ahead: 0,                // frames the output takes ahead of its clock as the page reads it
     music: null,             // the music on the output, once joined
     horizon: null,           // the show's sample the writes sent so far reach
     candidate: null,         // a reading of the output's clock before a join
@@ -59,7 +60,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
 
   function start(now) {
     Object.assign(clock, { origin: now, last: 0, lastDeadline: undefined, waiter: null, behind: 0,
-      gap: firstGap, asked: undefined, music: null, horizon: null, candidate: null, resumeAt: null });
+      gap: firstGap, asked: undefined, ahead: 0, music: null, horizon: null, candidate: null, resumeAt: null });
   }
 
   // ---- the music on the output
@@ -83,7 +84,7 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     const heardTime = now + (at / rate - reading.time + reading.latency) * 1000;
     if (from === undefined) from = Math.round(samples(heardTime - clock.origin));
     else clock.origin = heardTime - ms(from);
-    clock.music = { number: output.join(from, at), origin: at - from, latency: reading.latency * 1000, ahead: 0 };
+    clock.music = { number: output.join(from, at), origin: at - from, latency: reading.latency * 1000 };
     const stamp = { at: now, time: reading.time, played: playedAt(reading) };
     Object.assign(clock.music, { first: stamp, last: stamp, trusted: stamp });
   }
@@ -187,16 +188,16 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
     },
     // When the next retrace is due.
     nextDeadline() { return deadline(clock.last + 1); },
-    // Where the timer ticks must have got to, in samples of the show: the
-    // music heard now, how far the output renders ahead of that, and the
-    // longest recent time between these calls (two seconds in a hidden tab,
-    // woken seldom by its timers), so the writes reach the output in time.
+    // Where the timer ticks must have got to, in samples of the show: what
+    // the output has played now, how far it takes frames ahead of that, and
+    // the longest recent time between these calls (two seconds in a hidden
+    // tab, woken seldom by its timers), so the writes reach it in time.
     soundClock(now) {
       clock.gap = Math.max(now - (clock.asked ?? now), clock.gap * 0.998);
       clock.asked = now;
       const margin = hidden() ? 2000 : Math.min(clock.gap, 1000);
       if (!clock.music) return samples(now - clock.origin + margin);
-      return samples(played(now) + margin) + clock.music.ahead;
+      return samples(played(now) + margin) + clock.ahead;
     },
     // The writes sent so far reach the show's sample `until`.
     sent(until) { clock.horizon = until; },
@@ -210,11 +211,11 @@ function createRetraceClock({ period, rate, output, hidden = () => false }) {
         music.origin = report.origin;
         for (const stamp of new Set([music.first, music.last, music.trusted])) stamp.played -= moved;
       }
-      music.ahead = Math.max(music.ahead, report.position - (reading.time * rate - music.origin));
+      clock.ahead = Math.max(clock.ahead, report.position - (reading.time * rate - music.origin));
     },
     // How much later the sound of a moment of the show is heard than its frame is due, in ms.
     lag(now) { return clock.music ? now - clock.origin - heard(now) : 0; },
   };
 }
 
-if (typeof module === 'object') module.exports = { createRetraceClock, drift, rejoinBound, stallBound, joinLead };
+if (typeof module === 'object') module.exports = { createRetraceClock, drift };

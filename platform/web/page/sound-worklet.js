@@ -5,8 +5,9 @@
 'use strict';
 
 const quantum = 128;
-// Writes kept before the output plays them: beyond this many, the ones
-// already superseded by a later write to the same register are dropped.
+// Writes kept before the output plays them (pairs of numbers): beyond this
+// many, the older half, some fifteen seconds of music that a late output
+// would only catch up, is kept as the state it leaves.
 const longestQueue = 8192;
 
 // The chip's state after a run of writes, as the fewest writes that give it:
@@ -73,7 +74,8 @@ class ChipPlayer {
 
   // A queue that the output does not play (one the browser keeps suspended) stays small.
   shorten() {
-    this.writes = collapse(this.writes.slice(this.next));
+    const older = this.writes.length - longestQueue / 2;
+    this.writes = collapse(this.writes.slice(this.next, older)).concat(this.writes.slice(older));
     this.next = 0;
   }
 
