@@ -75,27 +75,40 @@ function songWrites() {
   return writes;
 }
 
-async function measure(label, dir, open) {
-  return withPage(dir, async (browser, address) => {
+// Pages, each in a browser of its own, all measured over the same window, so
+// that a machine busy with other work weighs on them alike.
+async function measure(dir, cases) {
+  const opened = [];
+  const openFrom = (i) => i === cases.length ? measureOpened(opened) : withPage(dir, async (browser, address) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 1000 });
-    await open(page, address);
-    await sleep(settle);
-    const pid = browser.process().pid;
-    const cpu0 = cpuSeconds(pid), wall0 = Date.now();
-    const start = await page.evaluate(() => window.intro ? {
-      retraces: window.intro.retraces, time: window.intro.timing.lastWake, lag: window.intro.soundLag(),
-      wake: window.intro.timing.wakeLateness.length, shown: window.intro.timing.shownLateness.length } : {});
-    await sleep(window_ms);
-    const cpu = cpuSeconds(pid) - cpu0, wall = (Date.now() - wall0) / 1000;
-    const end = await page.evaluate((start) => window.intro ? {
-      retraces: window.intro.retraces, time: window.intro.timing.lastWake, lag: window.intro.soundLag(),
-      wake: window.intro.timing.wakeLateness.slice(start.wake),
-      shown: window.intro.timing.shownLateness.slice(start.shown), sound: window.intro.sound } : { sound: window.bare.sound },
-      start);
-    console.error(`${label}: ${(cpu / wall * 100).toFixed(1)} % of a core`);
-    return { cpu: cpu / wall, start, end };
+    await cases[i].open(page, address);
+    opened.push({ ...cases[i], browser, page });
+    return openFrom(i + 1);
   }, ['--autoplay-policy=no-user-gesture-required']);
+  return openFrom(0);
+}
+const figures = (start) => window.intro ? {
+  retraces: window.intro.retraces, time: window.intro.timing.lastWake, lag: window.intro.soundLag(),
+  wake: window.intro.timing.wakeLateness.slice(start?.wake ?? 0), shown: window.intro.timing.shownLateness.slice(start?.shown ?? 0),
+  sound: window.intro.sound } : { sound: window.bare.sound };
+async function measureOpened(opened) {
+  await sleep(settle);
+  const starts = [];
+  for (const { browser, page } of opened) {
+    const start = await page.evaluate(figures);
+    starts.push({ cpu: cpuSeconds(browser.process().pid), start: { ...start, wake: start.wake?.length, shown: start.shown?.length } });
+  }
+  const wall0 = Date.now();
+  await sleep(window_ms);
+  const wall = (Date.now() - wall0) / 1000;
+  const results = [];
+  for (const [i, { label, browser, page }] of opened.entries()) {
+    const cpu = (cpuSeconds(browser.process().pid) - starts[i].cpu) / wall;
+    console.error(`${label}: ${(cpu * 100).toFixed(1)} % of a core`);
+    results.push({ cpu, start: starts[i].start, end: await page.evaluate(figures, starts[i].start) });
+  }
+  return results;
 }
 
 // From the click on the gate to the first frame on the screen: `count` loads
@@ -140,22 +153,21 @@ async function firstFramesCold(dir, count) {
 
   const warm = await firstFramesWarm(staged, 10);
   const cold = await firstFramesCold(staged, 10);
-  // The show and the bare page with the chip measured in turns, so that a
-  // machine busy with other work weighs on both alike.
+  const theShow = { label: 'the show', open: async (page, address) => {
+    await page.goto(`${address}index.html`);
+    await page.waitForFunction(() => window.intro.ready);
+    await page.mouse.click(640, 480);
+  } };
+  const bareChipPage = { label: 'bare canvas + chip', open: async (page, address) => {
+    await page.goto(`${address}bare.html`);
+    await page.evaluate((w) => window.startChip(w), writes);
+  } };
   const runs = [];
   for (let i = 0; i < cpuRuns; ++i) {
-    const show = await measure('the show', staged, async (page, address) => {
-      await page.goto(`${address}index.html`);
-      await page.waitForFunction(() => window.intro.ready);
-      await page.mouse.click(640, 480);
-    });
-    const bareChip = await measure('bare canvas + chip', staged, async (page, address) => {
-      await page.goto(`${address}bare.html`);
-      await page.evaluate((w) => window.startChip(w), writes);
-    });
+    const [show, bareChip] = await measure(staged, [theShow, bareChipPage]);
     runs.push({ show, bareChip });
   }
-  const bare = await measure('bare canvas', staged, (page, address) => page.goto(`${address}bare.html`));
+  const [bare] = await measure(staged, [{ label: 'bare canvas', open: (page, address) => page.goto(`${address}bare.html`) }]);
   fs.rmSync(staged, { recursive: true, force: true });
 
   const show = runs[0].show, e = show.end, s = show.start;
@@ -171,7 +183,7 @@ async function firstFramesCold(dir, count) {
     'first frame after the start gesture, 10 loads in one browser': `${frames(warm)}; budget 20 ms`,
     'first frame after the start gesture, 10 first loads of a fresh browser': `${frames(cold)}; budget 50 ms`,
     'CPU, bare canvas page': `${(bare.cpu * 100).toFixed(1)} % of a core`,
-    [`CPU, the show / bare canvas page + the chip alone in its worklet, ${cpuRuns} runs`]:
+    [`CPU, the show / bare canvas page + the chip alone in its worklet, side by side over the same window, ${cpuRuns} runs`]:
       `${runs.map(cores).join(', ')} cores: ${runs.map((run) => (run.show.cpu / run.bareChip.cpu).toFixed(2)).join(', ')} x; budget 1.1 x`,
     'sound': JSON.stringify(e.sound),
   };

@@ -18,7 +18,7 @@ function createSoundOutput({ chip, onReport = () => {}, warn = () => {} }) {
 
   function post(message, transfer) {
     if (sound.node) sound.node.port.postMessage(message, transfer);
-    else sound.waiting.push(message);
+    else if (!sound.failed) sound.waiting.push(message);
   }
 
   async function make(rate) {
@@ -46,6 +46,7 @@ function createSoundOutput({ chip, onReport = () => {}, warn = () => {} }) {
       sound.rate = rate;
       make(rate).catch((error) => {
         sound.failed = true;
+        sound.waiting = [];
         warn('the intro runs silent:', error);
       });
     },
