@@ -21,12 +21,13 @@ namespace {
 // starts at a tick, 55 ms apart, anyway). When the page wakes less
 // often (a hidden tab is woken about once a second) the ticks run further
 // ahead, so the music keeps its tempo while nobody watches.
-constexpr int64_t lookahead_samples = 4096;                     // 85 ms
+constexpr int64_t lookahead_samples = 6144;                     // 128 ms
 constexpr int64_t longest_lookahead = 2 * headless_sound_rate;  // 2 s
 // The output plays only as far as the writes reach. What it knows of that
-// reach stays at least this far ahead of where it must have got to: with no
-// writes, a new reach goes out only once the last one comes that close, so
-// that the page does not send a message at every wake-up.
+// reach stays at least this far ahead of where it must have got to: the
+// writes and their reach go out only once the last reach sent comes that
+// close, so that the page sends the worklet a message every 64 ms or so
+// rather than at every wake-up (each costs the sound's thread a wake of its own).
 constexpr int64_t least_reach_ahead = 3072;  // 64 ms
 
 struct live_sound_state {
@@ -47,10 +48,8 @@ void send_write(long, uint8_t reg, uint8_t value) { send_pair(reg << 8 | value);
 
 void send_ramp_down() { send_pair(web_chip_ramp_down_register << 8); }
 
-// `played`: where the output must have got to now.
-void send_pending_writes(int64_t played) {
+void send_pending_writes() {
   int64_t reach = headless_sound_samples_passed();
-  if (state.pairs.empty() && state.reach_sent - played >= least_reach_ahead) return;
   web_page_send_chip_writes(state.pairs.data(), static_cast<int>(state.pairs.size() / 2),
                             static_cast<double>(reach));
   state.reach_sent = reach;
@@ -79,5 +78,10 @@ void web_live_sound_catch_up() {
   state.last_catch_up = played;
   int64_t ahead = std::clamp<int64_t>(2 * since_last, lookahead_samples, longest_lookahead);
   headless_sound_run_until({played + ahead, headless_sound_rate});
-  send_pending_writes(played);
+  if (state.reach_sent - played < least_reach_ahead) send_pending_writes();
+}
+
+void web_live_sound_finish() {
+  web_live_sound_catch_up();
+  if (state.with_chip) send_pending_writes();
 }

@@ -94,7 +94,7 @@ void process_exit(int status) {
     virtual_machine_exit(status);
     web_virtual_run_end(status);
   } else {
-    web_live_sound_catch_up();  // the stop's writes
+    web_live_sound_finish();  // the stop's writes
   }
   web_page_exit(status);
   std::abort();  // the page stops the program; it never comes back here

@@ -72,18 +72,17 @@ async function runShow({ seconds = 60, startsAt = -1000, stands = [], reads = (t
   });
 
   // The program: one catch-up of the timer ticks a retrace, as the machine's,
-  // which sends a reach of no writes only once the output comes near the last one.
-  const c = { lastClock: 0, ticks: 0, passed: 0, sent: 0 };
+  // which sends its writes and their reach once the output comes near the last reach sent.
+  const c = { lastClock: 0, ticks: 0, passed: 0, sent: 0, writes: [] };
   function catchUp(now) {
     if (!sound) return;
     const played = Math.max(0, clock.soundClock(now));
-    const ahead = Math.min(Math.max(2 * (played - c.lastClock), 4096), 2 * rate);
+    const ahead = Math.min(Math.max(2 * (played - c.lastClock), 6144), 2 * rate);
     c.lastClock = played;
-    const writes = [];
-    while (tickSample(c.ticks + 1) < played + ahead) writes.push(tickSample(++c.ticks), tickWord(c.ticks));
+    while (tickSample(c.ticks + 1) < played + ahead) c.writes.push(tickSample(++c.ticks), tickWord(c.ticks));
     c.passed = Math.max(c.passed, Math.ceil(played + ahead));
-    if (!writes.length && c.sent - played >= 3072) return;
-    sound.send(Int32Array.from(writes), c.passed);
+    if (c.sent - played >= 3072) return;
+    sound.send(Int32Array.from(c.writes.splice(0)), c.passed);
     clock.sent(c.sent = c.passed);
   }
   const shown = [];  // [time, retrace]
