@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -48,11 +49,8 @@ void send_write(long, uint8_t reg, uint8_t value) { send_pair(reg << 8 | value);
 
 void send_ramp_down() { send_pair(web_chip_ramp_down_register << 8); }
 
-void send_pending_writes() {
-  int64_t reach = headless_sound_samples_passed();
-  web_page_send_chip_writes(state.pairs.data(), static_cast<int>(state.pairs.size() / 2),
-                            static_cast<double>(reach));
-  state.reach_sent = reach;
+void send_pending_writes(double reach) {
+  web_page_send_chip_writes(state.pairs.data(), static_cast<int>(state.pairs.size() / 2), reach);
   state.pairs.clear();
 }
 }  // namespace
@@ -78,10 +76,14 @@ void web_live_sound_catch_up() {
   state.last_catch_up = played;
   int64_t ahead = std::clamp<int64_t>(2 * since_last, lookahead_samples, longest_lookahead);
   headless_sound_run_until({played + ahead, headless_sound_rate});
-  if (state.reach_sent - played < least_reach_ahead) send_pending_writes();
+  if (state.reach_sent - played >= least_reach_ahead) return;
+  state.reach_sent = headless_sound_samples_passed();
+  send_pending_writes(static_cast<double>(state.reach_sent));
 }
 
+// No write comes after these, so the output may play on past them (the ramp
+// down after the stop).
 void web_live_sound_finish() {
   web_live_sound_catch_up();
-  if (state.with_chip) send_pending_writes();
+  if (state.with_chip) send_pending_writes(std::numeric_limits<double>::infinity());
 }

@@ -66,7 +66,6 @@ void vga_wait_retrace() {
     return;
   }
   web_page_frame_ready();
-  web_live_sound_catch_up();
   web_page_wait_retrace();
   web_live_sound_catch_up();
 }

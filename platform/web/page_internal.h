@@ -57,7 +57,8 @@ double web_page_sound_clock();
 
 // Chip writes for the sound output, pairs of (sample, register << 8 | value),
 // and how far they reach: every write before the sample `until` has been
-// sent. The output plays only that far; `count` may be 0. A pair whose
+// sent (infinity: no more writes come). The output plays only that far;
+// `count` may be 0. A pair whose
 // register is web_chip_ramp_down_register, no register of the chip, begins
 // the output's ramp down at its sample instead (a stop follows).
 void web_page_send_chip_writes(const int32_t* pairs, int count, double until);

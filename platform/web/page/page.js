@@ -33,6 +33,7 @@
     volume: 1,
     soundAsked: 0,         // when the output was last asked to run
     soundLateSaid: false,  // the line below the picture says the sound has not started
+    hidden: document.hidden,
   };
 
   // What whoever watches the page reads, and the volume they may set.
@@ -144,7 +145,8 @@
   // A tab that hides stops its display refreshes: the next retrace wakes the
   // show by a timer, and sends the music's writes far enough ahead.
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden && show.clock?.state.waiter) setTimeout(pump, show.clock.nextDeadline() - performance.now());
+    show.hidden = document.hidden;
+    if (show.hidden && show.clock?.state.waiter) setTimeout(pump, show.clock.nextDeadline() - performance.now());
   });
   function retraceWoken(wakeUp) {
     return (n) => {
@@ -224,7 +226,7 @@
       show.pixels = new Uint32Array(show.image.data.buffer);
       const sound = show.sound;
       show.clock = createRetraceClock({
-        period: attached.period, rate: attached.soundRate, hidden: () => document.hidden,
+        period: attached.period, rate: attached.soundRate, hidden: () => show.hidden,
         output: sound ? { reading: sound.reading, join: sound.join } : { reading: () => null },
       });
       show.clock.start(performance.now());
