@@ -63,7 +63,9 @@ void play_note(hsc_playback& p, int channel, uint8_t note) {
 }
 
 void slide(hsc_channel& c, int step) {
-  c.frequency = static_cast<uint16_t>((c.frequency & 0xFF00) | ((c.frequency + step) & 0xFF));
+  int low = (c.frequency & 0xFF) + step;
+  if (low < 0 || low > 0xFF) ++c.wrapped_slides;
+  c.frequency = static_cast<uint16_t>((c.frequency & 0xFF00) | (low & 0xFF));
   c.frequency_due = true;
 }
 

@@ -31,6 +31,9 @@ struct hsc_channel {
   bool frequency_due;  // the chip's frequency registers are out of date
   bool carrier_level_due;
   bool modulator_level_due;
+  // Slides so far that carried out of the F-number's low byte or borrowed
+  // from it, so that the pitch jumped: for a score's checks, not for playing.
+  uint16_t wrapped_slides;
 };
 
 // The fade lowers every heard level to the quietest in this many steps, one a tick.

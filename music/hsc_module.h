@@ -35,6 +35,13 @@ constexpr bool hsc_record_additive(const uint8_t* record) {
   return opl2_get(opl2_algorithm, record[hsc_record_feedback_connection]) != 0;
 }
 
+// A record of zero bytes: an instrument the module leaves undefined, silent.
+constexpr bool hsc_record_blank(const uint8_t* record) {
+  for (size_t i = 0; i < hsc_instrument_size; ++i)
+    if (record[i] != 0) return false;
+  return true;
+}
+
 // What the player adds to the low byte of every F-number the channel plays,
 // 0 to hsc_largest_fine_tune, in the high four bits of its byte.
 inline constexpr int hsc_largest_fine_tune = 15;

@@ -184,14 +184,16 @@ TEST_F(HscPlaying, KeyOffClearsOnlyTheKeyOnBitAndInvalidNotesAreNoNotes) {
   EXPECT_EQ(p.speed, 1);
 }
 
+// A slide that wraps is counted, for the score compiler's check.
 TEST_F(HscPlaying, SlidesWrapInTheLowByte) {
   struct {
     uint16_t before;
     uint8_t effect;
     uint16_t after;
+    int wraps;
   } cases[] = {
-      {0x2AFF, 0x11, 0x2A01}, {0x2A01, 0x21, 0x2AFF}, {0x3E10, 0x1F, 0x3E20},
-      {0x2300, 0x20, 0x23FF}, {0x0000, 0x2F, 0x00F0},
+      {0x2AFF, 0x11, 0x2A01, 1}, {0x2A01, 0x21, 0x2AFF, 1}, {0x3E10, 0x1F, 0x3E20, 0},
+      {0x2300, 0x20, 0x23FF, 1}, {0x0000, 0x2F, 0x00F0, 1}, {0x2AEF, 0x1F, 0x2AFF, 0},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.effect);
@@ -202,6 +204,7 @@ TEST_F(HscPlaying, SlidesWrapInTheLowByte) {
     ticks(1);
     EXPECT_EQ(p.channels[6].frequency, c.after);
     EXPECT_EQ(chip_frequency(6), c.after);
+    EXPECT_EQ(p.channels[6].wrapped_slides, c.wraps);
   }
 }
 
