@@ -53,8 +53,8 @@ uint8_t random_effect(std::mt19937& random, mix kind) {
   }
 }
 
-void add_event(test_module& module, int pattern, int row, int channel, mix kind,
-               unsigned changes, unsigned releases, std::mt19937& random) {
+void add_event(test_module& module, int pattern, int row, int channel, mix kind, unsigned changes,
+               unsigned releases, std::mt19937& random) {
   unsigned event = random() % 16;
   uint8_t effect = random_effect(random, kind);
   if (event < changes)
@@ -142,10 +142,12 @@ std::vector<uint8_t> voice_registers() {
 
 bool chip_sounds_a_held_note() {
   for (int channel = 0; channel < hsc_channels; ++channel) {
-    auto holds = [](uint8_t op) { return opl2_get(opl2_eg_sustain, chip[opl2_reg_character + op]); };
+    auto holds = [](uint8_t op) {
+      return opl2_get(opl2_eg_sustain, chip[opl2_reg_character + op]);
+    };
     bool added = opl2_get(opl2_algorithm, chip[opl2_reg_feedback_algorithm + channel]);
-    bool held = holds(opl2_carrier_offset(channel)) ||
-                (added && holds(opl2_modulator_offset(channel)));
+    bool held =
+        holds(opl2_carrier_offset(channel)) || (added && holds(opl2_modulator_offset(channel)));
     if (opl2_get(opl2_key_on, chip[opl2_reg_key_block_frequency + channel]) && held) return true;
   }
   return false;
@@ -257,24 +259,30 @@ TEST(PassWalk, NamesPitchesThatWrapAndNotesOnBlankInstruments) {
     std::vector<std::pair<int, std::string>> complaints;  // row, words
   } cases[] = {
       {"a slide to 0xF5, then fine tune 15",
-       module().instrument_field(0, hsc_record_fine_tune, 0xF0).event(0, 0, 0, note_f, 0).event(
-           0, 1, 0, 0, up_16),
+       module()
+           .instrument_field(0, hsc_record_fine_tune, 0xF0)
+           .event(0, 0, 0, note_f, 0)
+           .event(0, 1, 0, 0, up_16),
        {{1, "channel 0: the fine tune of instrument 0 wraps the pitch of this note"}}},
       {"slides past 0xFF and back",
        module().event(0, 0, 0, note_f, up_16).event(0, 1, 0, 0, up_16).event(0, 2, 0, 0, down_16),
        {{1, "channel 0: the slide wraps the pitch (the F-number's low byte wraps round to 5)"},
         {2, "channel 0: the slide wraps the pitch (the F-number's low byte wraps round to 245)"}}},
       {"a note on a blank instrument",
-       module().event(0, 0, 0, hsc_instrument_note, 12).event(0, 1, 0, note_f, 0).event(
-           0, 63, 0, hsc_instrument_note, 0),
+       module()
+           .event(0, 0, 0, hsc_instrument_note, 12)
+           .event(0, 1, 0, note_f, 0)
+           .event(0, 63, 0, hsc_instrument_note, 0),
        {{1, "channel 0 plays a note with instrument 12, which is blank"}}},
-      {"a slide keying a blank instrument on again", module()
-                                                         .event(0, 0, 0, note_f, 0)
-                                                         .event(0, 1, 0, hsc_instrument_note, 12)
-                                                         .event(0, 2, 0, 0, up_16)
-                                                         .event(0, 63, 0, hsc_instrument_note, 0),
+      {"a slide keying a blank instrument on again",
+       module()
+           .event(0, 0, 0, note_f, 0)
+           .event(0, 1, 0, hsc_instrument_note, 12)
+           .event(0, 2, 0, 0, up_16)
+           .event(0, 63, 0, hsc_instrument_note, 0),
        {}},
-      {"slides before the first note", module().event(0, 0, 0, 0, down_16).event(0, 1, 0, 0, down_16),
+      {"slides before the first note",
+       module().event(0, 0, 0, 0, down_16).event(0, 1, 0, 0, down_16),
        {}},
   };
   for (const auto& c : cases) {
