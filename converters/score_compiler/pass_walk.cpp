@@ -212,6 +212,39 @@ void check_state_at_loop(walker& w, const hsc_channel started[hsc_channels]) {
 bool back_at_the_start(const walker& w) {
   return w.pass.rows > 0 && w.playback.position == 0 && w.playback.row == 0;
 }
+
+// Plays and checks one tick; true when it played a row.
+bool play_checked_tick(walker& w) {
+  bool plays_row = w.row_events != nullptr;
+  play_tick(w);
+  note_settings(w);
+  for (int channel = 0; channel < hsc_channels; ++channel) check_pitch(w, channel);
+  end_tick(w);
+  return plays_row;
+}
+
+// Plays the pass up to the tick that would play position 0 again; false when
+// it cannot be played that far. `heard_at_start` gets the channels after its
+// first row.
+bool play_the_pass(walker& w, hsc_channel heard_at_start[hsc_channels]) {
+  for (;;) {
+    if (w.playback.tick_counter == 1) {  // the tick plays a row
+      if (back_at_the_start(w)) return true;
+      if (!row_can_be_played(w)) return false;
+      if (w.pass.rows == row_limit) {
+        w.complain(w.song.order_line, "play does not come back to order position 0 within " +
+                                          std::to_string(row_limit) + " rows");
+        return false;
+      }
+      begin_row(w);
+    }
+    if (!play_checked_tick(w)) continue;
+    ++w.pass.rows;
+    w.pass.line_of_last_row = w.line;
+    if (w.pass.rows == 1)
+      std::copy(std::begin(w.playback.channels), std::end(w.playback.channels), heard_at_start);
+  }
+}
 }  // namespace
 
 bool walk_pass(const score& song, const std::vector<uint8_t>& module, pass_summary& pass,
@@ -221,29 +254,7 @@ bool walk_pass(const score& song, const std::vector<uint8_t>& module, pass_summa
   walker w{song, module, pass, problems};
   hsc_start(w.playback, module.data(), note_chip_write);
   hsc_channel heard_at_start[hsc_channels];
-  for (;;) {
-    bool plays_row = w.playback.tick_counter == 1;
-    if (plays_row) {
-      if (back_at_the_start(w)) break;
-      if (!row_can_be_played(w)) return false;
-      if (pass.rows == row_limit) {
-        w.complain(song.order_line, "play does not come back to order position 0 within " +
-                                        std::to_string(row_limit) + " rows");
-        return false;
-      }
-      begin_row(w);
-    }
-    play_tick(w);
-    note_settings(w);
-    for (int channel = 0; channel < hsc_channels; ++channel) check_pitch(w, channel);
-    end_tick(w);
-    if (!plays_row) continue;
-    ++pass.rows;
-    pass.line_of_last_row = w.line;
-    if (pass.rows == 1)
-      std::copy(std::begin(w.playback.channels), std::end(w.playback.channels),
-                std::begin(heard_at_start));
-  }
+  if (!play_the_pass(w, heard_at_start)) return false;
   pass.ticks = w.tick;
   pass.speed_at_loop = w.playback.speed;
   pass.played_through = true;

@@ -244,36 +244,38 @@ TEST(PassWalk, AgreesWithAPlainRunOfTheEngineAndWithTheChip) {
 }
 
 // Small modules with one fault or none: what the walk says of each, on the
-// lines of the rows that did it. Instrument 0 plays, 12 is blank.
-TEST(PassWalk, NamesPitchesThatWrapAndNotesOnBlankInstruments) {
+// line of the row or order entry that did it. Instrument 0 plays, 12 is blank.
+TEST(PassWalk, NamesEachFaultOnItsLine) {
   constexpr uint8_t note_f = 6;  // F-number low byte 0xE5
   constexpr uint8_t up_16 = hsc_effect_slide_up | 15, down_16 = hsc_effect_slide_down | 15;
-  auto module = [] {
-    test_module m{1};
+  auto module = [](int patterns = 1) {
+    test_module m{patterns};
     m.instrument(0, {0x01, 0x01, 0, 0, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0, 0});
     return m;
   };
+  auto row = [](int r) { return line_of_row(0, r); };
   struct {
     const char* name;
     test_module module;
-    std::vector<std::pair<int, std::string>> complaints;  // row, words
+    std::vector<std::pair<int, std::string>> complaints;  // line, words
   } cases[] = {
       {"a slide to 0xF5, then fine tune 15",
        module()
            .instrument_field(0, hsc_record_fine_tune, 0xF0)
            .event(0, 0, 0, note_f, 0)
            .event(0, 1, 0, 0, up_16),
-       {{1, "channel 0: the fine tune of instrument 0 wraps the pitch of this note"}}},
+       {{row(1), "channel 0: the fine tune of instrument 0 wraps the pitch of this note"}}},
       {"slides past 0xFF and back",
        module().event(0, 0, 0, note_f, up_16).event(0, 1, 0, 0, up_16).event(0, 2, 0, 0, down_16),
-       {{1, "channel 0: the slide wraps the pitch (the F-number's low byte wraps round to 5)"},
-        {2, "channel 0: the slide wraps the pitch (the F-number's low byte wraps round to 245)"}}},
+       {{row(1), "channel 0: the slide wraps the pitch (the F-number's low byte wraps round to 5)"},
+        {row(2),
+         "channel 0: the slide wraps the pitch (the F-number's low byte wraps round to 245)"}}},
       {"a note on a blank instrument",
        module()
            .event(0, 0, 0, hsc_instrument_note, 12)
            .event(0, 1, 0, note_f, 0)
            .event(0, 63, 0, hsc_instrument_note, 0),
-       {{1, "channel 0 plays a note with instrument 12, which is blank"}}},
+       {{row(1), "channel 0 plays a note with instrument 12, which is blank"}}},
       {"a slide keying a blank instrument on again",
        module()
            .event(0, 0, 0, note_f, 0)
@@ -284,6 +286,14 @@ TEST(PassWalk, NamesPitchesThatWrapAndNotesOnBlankInstruments) {
       {"slides before the first note",
        module().event(0, 0, 0, 0, down_16).event(0, 1, 0, 0, down_16),
        {}},
+      {"a position naming a pattern the module lacks",
+       module().order({0, 3}),
+       {{101, "order position 1 is played but holds pattern 3, which the score does not define"}}},
+      {"the last position played",
+       module().order({}, 0),
+       {{1,
+         "the player refuses the module: order position 50 plays pattern 0, and no end or "
+         "jump follows it"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,8 +302,8 @@ TEST(PassWalk, NamesPitchesThatWrapAndNotesOnBlankInstruments) {
     ASSERT_EQ(problems.messages.size(), c.complaints.size())
         << (problems.empty() ? "" : problems.messages[0]);
     for (size_t i = 0; i < c.complaints.size(); ++i) {
-      std::string where = "random.score:" + std::to_string(line_of_row(0, c.complaints[i].first));
-      EXPECT_EQ(problems.messages[i].find(where + ": " + c.complaints[i].second), 0u)
+      std::string where = "random.score:" + std::to_string(c.complaints[i].first) + ": ";
+      EXPECT_EQ(problems.messages[i].find(where + c.complaints[i].second), 0u)
           << problems.messages[i];
     }
   }
