@@ -11,12 +11,13 @@ set -euo pipefail
 source "$(dirname "$0")/steps.sh"
 what=${1:-all}
 
-# The compiler and build tools, the libraries the programs link, and ffmpeg,
-# which records the show to a video where there is no display to show it on.
+# The compiler and build tools, the libraries the programs link, ffmpeg,
+# which records the show to a video where there is no display to show it on,
+# and man, which reads the programs' manual pages.
 show_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libasound2-dev libadplug-dev zlib1g-dev libpng-dev
-  ffmpeg
+  ffmpeg man-db
 )
 # cpack reads the programs' library dependencies with dpkg-shlibdeps
 # (dpkg-dev), which tells programs from other files with file; a release
@@ -24,20 +25,21 @@ show_packages=(
 package_packages=(dpkg-dev file zip)
 # The tests and benchmarks, the sanitizer and fuzz builds, the desktop checks
 # under Xvfb, the tools that check the Debian package (with the manual pages
-# of a standard system, whose files it must not take over) and unzip, which
-# opens the release's zip, and the formatter.
+# of a standard system, whose files it must not take over), unzip, which
+# opens the release's zip, the formatter, and the browsers the web page is
+# tested in: chromium, firefox-esr and WebKitGTK (its WebDriver and
+# MiniBrowser), under Xvfb, with sound into a PulseAudio null sink.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil strace
-  lintian desktop-file-utils appstream man-db manpages unzip
+  lintian desktop-file-utils appstream manpages unzip
+  chromium firefox-esr webkit2gtk-driver pulseaudio
 )
 
-# The web page: emscripten, node to serve the page and drive its tests in
-# chromium, firefox-esr and WebKitGTK (its WebDriver and MiniBrowser, under
-# Xvfb, with sound into a PulseAudio null sink), dpkg-dev, which unpacks
+# The web page: emscripten, node to serve the page, dpkg-dev, which unpacks
 # the FM emulator's source package, and console-data, whose 8x16 console
 # font is the face of the page's text screen.
-web_packages=(emscripten nodejs chromium firefox-esr webkit2gtk-driver pulseaudio xvfb dpkg-dev console-data)
+web_packages=(emscripten nodejs dpkg-dev console-data)
 
 case $what in
   show) packages=("${show_packages[@]}") ;;

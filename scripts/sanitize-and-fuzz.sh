@@ -41,11 +41,13 @@ fuzzing() {
 }
 
 status=0
-step --no-warnings "sanitizer build" sanitizer_build || status=1
-# The tests that need a display carry the label desktop.
-ctest_step "sanitizer tests" build-sanitize -j "$jobs" -LE desktop || status=1
+step "sanitizer build" sanitizer_build || status=1
+# The tests that need a display carry the label desktop; the release's carry
+# the label release: the release is gathered and checked by the plain build,
+# and this one makes no web page to gather.
+ctest_step "sanitizer tests" build-sanitize -j "$jobs" -LE 'desktop|release' || status=1
 fuzz_status=0
-step --no-warnings "fuzz build" fuzz_build || fuzz_status=$?
+step "fuzz build" fuzz_build || fuzz_status=$?
 case $fuzz_status in
   0) step "fuzzing" fuzzing || status=1 ;;
   "$step_skip") step_record fuzzing skipped "no fuzz build" ;;

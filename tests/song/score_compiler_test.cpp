@@ -1,8 +1,11 @@
 // The score compiler refuses a score that breaks one of the song's facts,
 // names the fact and the line, and writes nothing. Each case edits the real
 // score in one place, so the fact it breaks is the only thing wrong.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "music/hsc_engine.h"
 #include "platform/opl2_registers.h"
@@ -122,6 +126,38 @@ TEST(ScoreCompiler, CompilesTheRealScore) {
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(fs::file_size(work / "out.hsc"), 14259u);
   EXPECT_TRUE(fs::exists(work / "out.cpp"));
+}
+
+// Outputs that are FIFOs (or devices, as /dev/null) are written into, never
+// replaced by a file renamed over them. Each FIFO is held open here too, so
+// its reader neither waits for the compiler nor for ever when a file took
+// the FIFO's name: it ends once both let go.
+TEST(ScoreCompiler, WritesIntoFifosAndLeavesThemFifos) {
+  fs::path work = fs::path(SONG_TEST_WORK) / "fifos";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::ofstream(work / "song.score", std::ios::binary) << read_file(SONG_SCORE);
+  const char* names[2] = {"out.hsc", "out.cpp"};
+  std::string got[2];
+  int held[2];
+  std::thread readers[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(mkfifo((work / names[i]).c_str(), 0600), 0);
+    held[i] = open((work / names[i]).c_str(), O_RDWR);
+    ASSERT_GE(held[i], 0);
+    readers[i] = std::thread([&, i] { got[i] = read_file(work / names[i]); });
+  }
+  std::string command = std::string(SCORE_COMPILER) + " " + (work / "song.score").string() +
+                        " --cpp " + (work / "out.cpp").string() + " --hsc " +
+                        (work / "out.hsc").string();
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  for (int i = 0; i < 2; ++i) {
+    close(held[i]);
+    readers[i].join();
+    EXPECT_TRUE(fs::is_fifo(work / names[i])) << names[i];
+  }
+  EXPECT_EQ(got[0].size(), 14259u);
+  EXPECT_EQ(got[1].rfind("// Generated at build time", 0), 0u);
 }
 
 TEST_P(SongScore, IsRefusedNamingTheFaultAndWritesNothing) {

@@ -5,6 +5,7 @@
 # Usage: command_lines.sh INTRO_RECORD HSC_RENDER MAN_DIR WORK_DIR
 set -euo pipefail
 recorder=$1 renderer=$2 man_dir=$3 work=$4
+source "$(dirname "$0")/../waiting.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
@@ -112,8 +113,7 @@ for tool in renderer recorder renderer recorder renderer; do
     (cd stopped && exec "$recorder" --keys 100000 --wav long.wav --trace long.txt) >/dev/null 2>&1 &
   fi
   running=$!
-  for _ in $(seq 100); do [ -n "$(ls -A stopped)" ] && break; sleep 0.05; done
-  sleep 0.3
+  wait_until "$tool to begin its outputs" holds stopped
   kill -TERM $running; kill -TERM $running
   status=0; wait $running || status=$?
   expect_equal "$tool: status after two SIGTERMs" "$status" "$((128 + 15))"

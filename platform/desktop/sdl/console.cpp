@@ -30,6 +30,7 @@ void keep_standard_streams_open() {
 void console_write(const char* text) { std::fputs(text, stdout); }
 
 void process_exit(int status) {
+  begin_ending(status);
   std::fflush(stdout);
   // A sound device that does not let go would hold the process for ever;
   // what the show had to say is out, so it ends without the libraries' own

@@ -9,9 +9,9 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,8 +23,6 @@
 
 namespace {
 constexpr int wanted_rate = 48000;
-// Longer than any device takes to open, or to play out its last buffer and close.
-constexpr std::chrono::seconds device_limit{2};
 
 // The audio device, the chip it plays, and the timer tick counted on its sample clock.
 struct sound_state {
@@ -35,6 +33,11 @@ struct sound_state {
   timer_tick_handler tick_handler = nullptr;
   int64_t samples_since_attach = 0;
   int64_t ticks_since_attach = 0;
+  // The device's own clock, for the display: the samples it has taken in
+  // all, and when it last asked for more, written by the callback alone.
+  std::atomic<int64_t> samples_taken{0};
+  std::atomic<int64_t> last_asked_ns{0};
+  int64_t buffer_ns = 0;
   // An open that did not return in time: the show runs silent, and SDL,
   // still busy on that thread, is left alone at the end.
   bool open_abandoned = false;
@@ -87,7 +90,11 @@ void render(int16_t* samples, int count) {
 
 void fill_audio(void*, Uint8* stream, int length) {
   on_audio_thread = true;
-  render(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t)));
+  int count = length / static_cast<int>(sizeof(int16_t));
+  state.last_asked_ns.store(monotonic_now_ns(), std::memory_order_relaxed);
+  state.samples_taken.store(state.samples_taken.load(std::memory_order_relaxed) + count,
+                            std::memory_order_relaxed);
+  render(reinterpret_cast<int16_t*>(stream), count);
   on_audio_thread = false;
 }
 
@@ -102,8 +109,6 @@ void wait_for_the_ramp(SDL_AudioDeviceID device) {
     SDL_Delay(5);
   }
 }
-
-void close_at_exit() { close_sound_device(); }
 
 // Where there is no sound card, ALSA prints its failed search for one on
 // standard error; the show runs silent without a word, so its messages go
@@ -151,8 +156,8 @@ bool open_audio() {
   if (opened->device == 0) return false;
   state.device = opened->device;
   state.rate = opened->obtained.freq;
+  state.buffer_ns = int64_t{opened->obtained.samples} * 1000000000 / state.rate;
   state.chip = chip_output_create(state.rate);
-  std::atexit(close_at_exit);
   SDL_PauseAudioDevice(state.device, 0);
   return true;
 }
@@ -173,6 +178,16 @@ bool close_sound_device() {
   if (!finished_in_time(close)) return false;
   state.device = 0;
   return true;
+}
+
+// The callback comes a buffer at a time; between two, the sound plays on for
+// as long as the last buffer lasts, and then it has stopped. The two values
+// are read apart, which is off by at most a buffer.
+int64_t sound_clock_ns(int64_t now_ns) {
+  if (!state.chip) return -1;
+  int64_t asked = state.last_asked_ns.load(std::memory_order_relaxed);
+  int64_t taken = state.samples_taken.load(std::memory_order_relaxed);
+  return taken * 1000000000 / state.rate + std::clamp<int64_t>(now_ns - asked, 0, state.buffer_ns);
 }
 
 // Without a device there is no chip, and the show runs silent. A device lost

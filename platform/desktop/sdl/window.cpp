@@ -54,15 +54,22 @@ void choose_video_drivers() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-std::string why_no_display() {
-  if (variable("SDL_VIDEODRIVER")) return SDL_GetError();  // the user's own choice failed
+// Where the display systems were chosen here, the line says where they were
+// looked for; SDL's own reason ("x11 not available") says what failed.
+bool no_display_found() {
+  std::string where;
   const char* x11 = variable("DISPLAY");
   const char* wayland = variable("WAYLAND_DISPLAY");
-  if (!x11 && !wayland) return "DISPLAY is not set";
-  std::string reason = "nothing answers at";
-  if (x11) reason += std::string(" DISPLAY=") + x11;
-  if (wayland) reason += std::string(x11 ? " or" : "") + " WAYLAND_DISPLAY=" + wayland;
-  return reason;
+  if (variable("SDL_VIDEODRIVER")) {
+    where = std::string(" with SDL_VIDEODRIVER=") + variable("SDL_VIDEODRIVER");
+  } else if (!x11 && !wayland) {
+    return no_display("no display found",
+                      (std::string("DISPLAY is not set; ") + SDL_GetError()).c_str());
+  } else {
+    if (x11) where += std::string(" at DISPLAY=") + x11;
+    if (wayland) where += std::string(x11 ? " or" : " at") + " WAYLAND_DISPLAY=" + wayland;
+  }
+  return no_display(("no display found" + where).c_str(), SDL_GetError());
 }
 
 bool opengl_rasterizes_on_cpu() {
@@ -162,8 +169,7 @@ bool window_open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   choose_video_drivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return no_display("no display found", why_no_display().c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return no_display_found();
   if (!create_window_and_presenter()) return false;
   SDL_StopTextInput();
   return true;
