@@ -24,6 +24,7 @@ function recordingChip() {
   const chip = { rendered: 0, writes: [], reset() { chip.rendered = 0; chip.writes = []; } };
   chip.write = (register, value) => chip.writes.push({ register, value, at: chip.rendered });
   chip.render = (count) => { chip.rendered += count; return new Int16Array(count).fill(1000); };
+  chip.rampLeft = () => 0;
   return chip;
 }
 

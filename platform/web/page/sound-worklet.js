@@ -34,7 +34,7 @@ function collapse(pairs) {
 // pauses its music instead of playing notes after their time.
 class ChipPlayer {
   constructor(chip, rate) {
-    this.chip = chip;  // reset(rate), write(register, value), render(count) -> Int16Array
+    this.chip = chip;  // reset(rate), write(register, value), render(count) -> Int16Array, rampLeft()
     this.rate = rate;
     this.reset();
   }
@@ -49,6 +49,7 @@ class ChipPlayer {
     this.join = 0;         // which join of the page's that origin belongs to
     this.catchUp = false;  // the next quantum played catches the chip up first
     this.holding = false;  // the last quantum ran out of writes
+    this.stopping = false; // the page stopped the show: silent once its last writes and their ramp are played
     this.reported = 0;
     // frames: samples played; position: the show's next sample; held: frames
     // held in silence for want of writes; late: writes played after their sample.
@@ -69,7 +70,9 @@ class ChipPlayer {
       this.catchUp = true;
       this.reported = -Infinity;  // the page hears where the join put the music
     }
-    if (message.stop) this.origin = null;
+    // The show's last writes may still lie ahead of the output (a hidden tab
+    // runs seconds ahead): they and the ramp they begin are played first.
+    if (message.stop) this.stopping = true;
   }
 
   // A queue that the output does not play (one the browser keeps suspended) stays small.
@@ -82,6 +85,10 @@ class ChipPlayer {
   // Fills `out` (one quantum) with the show's sound from the output's frame
   // `frame` on; returns a report for the page when one is due.
   render(out, frame) {
+    if (this.stopping && this.next >= this.writes.length && this.chip.rampLeft() === 0) {
+      this.origin = null;
+      this.stopping = false;
+    }
     if (this.origin === null || frame + quantum <= this.begin) {
       out.fill(0);
       return null;
@@ -160,6 +167,7 @@ function wasmChip(module) {
     reset: (rate) => exports.web_chip_reset(rate),
     write: (register, value) => exports.web_chip_write(register, value),
     render: (count) => new Int16Array(exports.memory.buffer, exports.web_chip_render(count), count),
+    rampLeft: () => exports.web_chip_ramp_left(),
   };
 }
 
