@@ -54,12 +54,11 @@ void play_note(hsc_playback& p, int channel, uint8_t note) {
   if (note == hsc_key_off_note) {
     c.frequency &= static_cast<uint16_t>(~hsc_key_on_bit);
     c.frequency_due = true;
-  } else if (note >= 1 && note <= hsc_last_note) {
+  } else if (hsc_plays_note(note)) {
     key_off_on_chip(p, channel);
     c.frequency = hsc_note_frequency(note);
     c.frequency_due = true;
   }
-  // Other values (0x61-0x7E, 0x81-0xFF) would need a block above 7: no note.
 }
 
 void slide(hsc_channel& c, int step) {

@@ -103,8 +103,7 @@ void begin_row(walker& w) {
 
 bool plays_note(const walker& w, int channel) {
   if (!w.row_events) return false;
-  uint8_t note = w.row_events[hsc_event_size * channel];
-  return note >= 1 && note <= hsc_last_note;
+  return hsc_plays_note(w.row_events[hsc_event_size * channel]);
 }
 
 void play_tick(walker& w) {
