@@ -65,7 +65,7 @@ run_result convert_picture(const picture_sources& source, const fs::path& dir) {
   std::string error;
   EXPECT_TRUE(write_indexed_png((dir / "title.png").string(), source.title, error)) << error;
   write_file(dir / "number_glyphs.txt", source.glyphs);
-  return run(std::string(PICTURE_CONVERTER) + " " + quoted(dir / "title.png") + " " +
+  return run(quoted(PICTURE_CONVERTER) + " " + quoted(dir / "title.png") + " " +
                  quoted(dir / "number_glyphs.txt") + " '" + source.number + "' " +
                  quoted(dir / "out.cpp"),
              dir);
@@ -240,9 +240,9 @@ TEST(FontConverter, RefusesABrokenSourceNamingTheFaultAndWritesNothing) {
     std::string font = real_font;
     refusal.damage(font);
     write_file(dir / "font.txt", font);
-    run_result result = run(std::string(FONT_CONVERTER) + " " + quoted(dir / "font.txt") + " " +
-                                quoted(dir / "out.cpp"),
-                            dir);
+    run_result result =
+        run(quoted(FONT_CONVERTER) + " " + quoted(dir / "font.txt") + " " + quoted(dir / "out.cpp"),
+            dir);
     EXPECT_NE(result.status, 0);
     EXPECT_NE(result.errors.find(refusal.message), std::string::npos) << result.errors;
     expect_nothing_written(dir);
