@@ -19,8 +19,20 @@ files=()
 if [ -e .git ] && command -v git >/dev/null; then
   while IFS= read -r -d '' file; do files+=("$file"); done < <(checkout_git ls-files -z)
 else
-  while IFS= read -r -d '' file; do files+=("$file"); done < <(find . -path './build*' -prune -o -type f -print0)
+  while IFS= read -r -d '' file; do files+=("$file"); done < <(tarball_files)
 fi
 [ ${#files[@]} -gt 0 ] || fail "found no files to read in $source_dir"
 found=$(grep -I -n -i -E "$refused" "${files[@]}" | refused_in || true)
 [ -z "$found" ] || fail "these lines speak of another program: $found"
+
+# Unpacked from a source tarball, the project's own files are read, not what
+# a release or README's examples made there: the licences the web page
+# ships speak of their own authors' words.
+if [ -z "${WORDING_OF_A_COPY:-}" ]; then
+  unpacked=$work/unpacked
+  copy_checkout "$unpacked"
+  mkdir -p "$unpacked/dist/web" "$unpacked/out"
+  rot13 "gur bevtvany nhgube" | tee "$unpacked/dist/web/COPYING.txt" >"$unpacked/out/notes.txt"
+  output=$(WORDING_OF_A_COPY=1 bash "$unpacked/tests/setup/wording.sh" 2>&1) ||
+    fail "unpacked from a tarball, what a release made is read: $output"
+fi
