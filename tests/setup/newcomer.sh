@@ -8,7 +8,8 @@
 #   source package, `build.sh all` says in one line that the web page was
 #   skipped and why, and builds the rest;
 # - without ffmpeg the recorder's tests, without chromium or npm the web
-#   page's, without file the package's, are skipped, not failed.
+#   page's, without file the package's, are skipped, not failed;
+# - with a home that cannot be written, the web page's tests still run.
 #   newcomer.sh BUILD_DIR   (the full build, for the web page's tests)
 source "$(dirname "$0")/common.sh"
 main_build=$(cd "$1" && pwd)
@@ -117,5 +118,9 @@ if [ -d "$main_build/web" ]; then
   output=$(PATH=$no_npm NODE_PATH= node "$source_dir/tests/web/virtual_time_test.js" chromium "$main_build/web" "$main_build/bin/intro-record" 2>&1) || status=$?
   [ "$status" -eq 77 ] && grep -q -x 'skipped: the chromium tests need their driver puppeteer-core, not installed.*' <<<"$output" ||
     fail "without its driver, the browser test ended with $status, not skipped: $output"
+  # A home that cannot be written, even by root: the driver installs and
+  # firefox starts all the same.
+  output=$(HOME=/proc/self ctest --test-dir "$main_build" --output-on-failure -R '^web_virtual_time_firefox$' 2>&1) ||
+    fail "with a home that cannot be written: $output"
 fi
 echo "newcomer checks: all passed"
