@@ -61,7 +61,7 @@ if(INTRO_WEB_SKIPPED)
   return()
 endif()
 
-export(TARGETS picture_converter font_converter score-compiler page-maker intro-record FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
+export(TARGETS picture-converter font-converter score-compiler page-maker intro-record FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
 set(INTRO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/web CACHE INTERNAL "The built web page")
 include(ExternalProject)
 ExternalProject_Add(web
@@ -79,4 +79,4 @@ ExternalProject_Add(web
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   EXCLUDE_FROM_ALL ON
-  DEPENDS picture_converter font_converter score-compiler page-maker intro-record icon)
+  DEPENDS picture-converter font-converter score-compiler page-maker intro-record icon)

@@ -84,8 +84,8 @@ fi
 # What to check when apt fails: the download it could not make, or the
 # packages its archives do not have.
 apt_failure() {
-  local log=$1 url package etc_dir source_list source_parts
-  eval "$(apt-config shell etc_dir Dir::Etc/d source_list Dir::Etc::sourcelist/f source_parts Dir::Etc::sourceparts/d)"
+  local log=$1 url package source_list source_parts
+  eval "$(apt-config shell source_list Dir::Etc::sourcelist/f source_parts Dir::Etc::sourceparts/d)"
   local sources="${source_list:-/etc/apt/sources.list} and ${source_parts:-/etc/apt/sources.list.d/}"
   url=$(sed -n -E 's/.*Failed to fetch +([a-z]+:[^ ]+).*/\1/p' "$log" | head -n 1)
   [ -n "$url" ] || url=$(sed -n -E 's/^Err:[0-9]+ +([a-z]+:[^ ]+).*/\1/p' "$log" | head -n 1)

@@ -32,9 +32,9 @@ fuzz_build() {
 fuzzing() {
   local corpus=build-fuzz/corpus/hsc_play
   rm -rf "$corpus" && mkdir -p "$corpus" build-fuzz/findings
-  build-fuzz/fuzz/hsc-fuzz-seeds "$corpus" || return 1
-  # The compiled-in song is the largest seed; leave room to grow past it.
-  build-fuzz/fuzz/hsc-play-fuzz -max_total_time="$fuzz_seconds" -max_len=$((1587 + 1152 * 12)) \
+  local longest
+  longest=$(build-fuzz/fuzz/hsc-fuzz-seeds "$corpus") || return 1
+  build-fuzz/fuzz/hsc-play-fuzz -max_total_time="$fuzz_seconds" -max_len="$longest" \
     -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 \
     "$corpus" 2>build-fuzz/fuzz.log || { tail -n 60 build-fuzz/fuzz.log; echo "failed: the fuzzer found a fault (build-fuzz/findings/)"; return 1; }
   tail -n 12 build-fuzz/fuzz.log

@@ -30,6 +30,9 @@ EMSCRIPTEN_KEEPALIVE void web_chip_write(int reg, int value) {
     chip_output_write(state.chip, static_cast<uint8_t>(reg), static_cast<uint8_t>(value));
 }
 
+// Samples the ramp a stop began still has to play; 0 when there is none.
+EMSCRIPTEN_KEEPALIVE int web_chip_ramp_left() { return chip_output_ramp_left(state.chip); }
+
 // Renders up to one quantum into the buffer and returns where it is.
 EMSCRIPTEN_KEEPALIVE const int16_t* web_chip_render(int count) {
   chip_output_render(state.chip, state.samples, count < block ? count : block);

@@ -26,9 +26,8 @@ void web_page_attach_screen(const web_page_screen* screen);
 void web_page_frame_ready();
 
 // Sleeps until the next retrace of the show's own clock, n x 359200 / 25175000 s
-// after the switch to graphics mode, whatever the display's refresh. Returns the
-// number of retraces that passed (more than one when the show ran late).
-int web_page_wait_retrace();
+// after the switch to graphics mode, whatever the display's refresh.
+void web_page_wait_retrace();
 
 // Lets the browser breathe during a virtual-time run.
 void web_page_yield();

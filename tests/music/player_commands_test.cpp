@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/opl2_registers.h"
 #include "tests/hsc_module_builder.h"
 #include "tests/music/machine_stand_in.h"
 
@@ -23,7 +24,9 @@ struct PlayerCommands : ::testing::Test {
       stand_in::attached();
     }
   }
-  int carrier_level() { return stand_in::chip.chip[0x43] & 0x3F; }
+  int carrier_level() {
+    return opl2_get(opl2_total_level, stand_in::chip.chip[opl2_reg_level + opl2_carrier_offset(0)]);
+  }
 };
 
 TEST_F(PlayerCommands, DetectAsksTheChip) {
@@ -83,9 +86,12 @@ TEST_F(PlayerCommands, StopDetachesThenSilencesAtOnceEvenMidFade) {
   EXPECT_EQ(stand_in::events[2], "ramp down after " + std::to_string(before));
   EXPECT_EQ(stand_in::attached, nullptr);
   for (int channel = 0; channel < 9; ++channel)
-    EXPECT_EQ(stand_in::chip.chip[0xB0 + channel] & 0x20, 0);
+    EXPECT_EQ(opl2_get(opl2_key_on, stand_in::chip.chip[opl2_reg_key_block_frequency + channel]),
+              0);
   EXPECT_EQ(carrier_level(), 63);
-  EXPECT_EQ(stand_in::chip.chip[0x40] & 0x3F, 63);
+  EXPECT_EQ(
+      opl2_get(opl2_total_level, stand_in::chip.chip[opl2_reg_level + opl2_modulator_offset(0)]),
+      63);
 
   size_t after = stand_in::chip.writes.size();
   player_tick();  // a stray tick by hand plays nothing once stopped

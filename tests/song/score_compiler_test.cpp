@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "music/hsc_engine.h"
+#include "platform/opl2_registers.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -297,28 +298,31 @@ TEST(ScoreCompiler, EveryInstrumentFieldReachesItsChipRegister) {
   std::string module = read_file(work / "out.hsc");
   hsc_playback playback;
   hsc_start(playback, reinterpret_cast<const uint8_t*>(module.data()), note_write);
+  const int modulator = opl2_modulator_offset(0), carrier = opl2_carrier_offset(0);
   // The levels go to the chip at the next tick, after the first row's effects:
   // here, as the player would write them.
-  chip_registers[0x40] = playback.channels[0].modulator_level;  // an FM modulator's goes as stored
-  chip_registers[0x43] = hsc_faded_level(playback.channels[0].carrier_level, 0);
+  chip_registers[opl2_reg_level + modulator] =
+      playback.channels[0].modulator_level;  // an FM modulator's goes as stored
+  chip_registers[opl2_reg_level + carrier] = hsc_faded_level(playback.channels[0].carrier_level, 0);
   struct {
-    uint8_t reg, value;
+    int reg;
+    uint8_t value;
     const char* field;
   } expected[] = {
-      {0x20, 0x63, "modulator vibrato, hold, mult"},
-      {0x23, 0xB9, "carrier tremolo, hold, ksr, mult"},
-      {0x40, 0x56, "modulator ksl, level"},
-      {0x43, 0x44, "carrier ksl, level"},
-      {0x60, 0xC5, "modulator attack, decay"},
-      {0x63, 0xD3, "carrier attack, decay"},
-      {0x80, 0x67, "modulator sustain, release"},
-      {0x83, 0x48, "carrier sustain, release"},
-      {0xC0, 0x0A, "feedback, connection"},
-      {0xE0, 0x02, "modulator wave"},
-      {0xE3, 0x01, "carrier wave"},
+      {opl2_reg_character + modulator, 0x63, "modulator vibrato, hold, mult"},
+      {opl2_reg_character + carrier, 0xB9, "carrier tremolo, hold, ksr, mult"},
+      {opl2_reg_level + modulator, 0x56, "modulator ksl, level"},
+      {opl2_reg_level + carrier, 0x44, "carrier ksl, level"},
+      {opl2_reg_attack_decay + modulator, 0xC5, "modulator attack, decay"},
+      {opl2_reg_attack_decay + carrier, 0xD3, "carrier attack, decay"},
+      {opl2_reg_sustain_release + modulator, 0x67, "modulator sustain, release"},
+      {opl2_reg_sustain_release + carrier, 0x48, "carrier sustain, release"},
+      {opl2_reg_feedback_algorithm + 0, 0x0A, "feedback, connection"},
+      {opl2_reg_wave_select + modulator, 0x02, "modulator wave"},
+      {opl2_reg_wave_select + carrier, 0x01, "carrier wave"},
   };
   for (const auto& e : expected)
     EXPECT_EQ(chip_registers[e.reg], e.value)
-        << e.field << " (register " << std::hex << int(e.reg) << ")";
+        << e.field << " (register " << std::hex << e.reg << ")";
 }
 }  // namespace

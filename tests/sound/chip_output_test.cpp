@@ -8,22 +8,30 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/opl2_registers.h"
+
 namespace {
 constexpr int rate = 48000;
 constexpr int ramp = rate * chip_output_ramp_milliseconds / 1000;
 
+constexpr uint8_t modulator = opl2_modulator_offset(0), carrier = opl2_carrier_offset(0);
+
 // A loud held sine near 440 Hz on channel 0.
 void strike_a_note(chip_output* output) {
-  const uint8_t setup[][2] = {{0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, 0x00},
-                              {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x0F}, {0x83, 0x0F},
-                              {0xC0, 0x00}, {0xA0, 0x41}, {0xB0, 0x32}};
+  const uint8_t setup[][2] = {
+      {opl2_reg_character + modulator, 0x21},       {opl2_reg_character + carrier, 0x21},
+      {opl2_reg_level + modulator, 0x3F},           {opl2_reg_level + carrier, 0x00},
+      {opl2_reg_attack_decay + modulator, 0xF0},    {opl2_reg_attack_decay + carrier, 0xF0},
+      {opl2_reg_sustain_release + modulator, 0x0F}, {opl2_reg_sustain_release + carrier, 0x0F},
+      {opl2_reg_feedback_algorithm, 0x00},          {opl2_reg_frequency_low, 0x41},
+      {opl2_reg_key_block_frequency, 0x32}};
   for (const auto& w : setup) chip_output_write(output, w[0], w[1]);
 }
 
 // The player's stop, on channel 0: key off and the softest level.
 void silence(chip_output* output) {
-  chip_output_write(output, 0xB0, 0x12);
-  chip_output_write(output, 0x43, 0x3F);
+  chip_output_write(output, opl2_reg_key_block_frequency, 0x12);
+  chip_output_write(output, opl2_reg_level + carrier, 0x3F);
 }
 
 std::vector<int16_t> render(chip_output* output, int count) {

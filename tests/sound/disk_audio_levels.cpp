@@ -15,7 +15,8 @@
 
 namespace {
 constexpr long rate = 48000;
-constexpr int audible = 100;  // the stop leaves the chip at most this loud
+constexpr int audible = 100;        // the stop leaves the chip at most this loud
+constexpr int next_to_silence = 8;  // the last steps of the ramp's tail
 
 int peak(const std::vector<int16_t>& s, long from, long to) {
   int most = 0;
@@ -67,12 +68,18 @@ int main(int argc, char** argv) {
   if (check_fade && fade_end > 0.7 * show)
     return fail("the fade did not lower the sound (RMS %.0f, then %.0f)", show, fade_end);
 
-  // Cut off at once, the sound is as loud in its last half millisecond as
-  // just before; ramped down, it has faded to a fraction by then.
-  int before_the_stop = peak(samples, last_audible - rate / 100, last_audible - rate / 200);
-  int last_moment = peak(samples, last_audible - rate / 2000, last_audible + 1);
+  // Cut off at once, the sound is as loud in its last millisecond as just
+  // before; ramped down over a few milliseconds, it has faded to a tenth by
+  // then. The end is taken where the sound falls silent, not where it falls
+  // below `audible`: a quiet moment of the song crosses that early in the
+  // ramp, where the sound has not yet faded so far.
+  long end = -1;
+  for (long i = 0; i < long(samples.size()); ++i)
+    if (std::abs(samples[i]) > next_to_silence) end = i;
+  int before_the_stop = peak(samples, end - rate / 100, end - rate / 200);
+  int last_moment = peak(samples, end - rate / 1000, end + 1);
   if (last_moment * 4 > before_the_stop)
-    return fail("the sound stops at once, a click (peak %.0f, then %.0f in its last 0.5 ms)",
+    return fail("the sound stops at once, a click (peak %.0f, then %.0f in its last 1 ms)",
                 before_the_stop, last_moment);
   return 0;
 }

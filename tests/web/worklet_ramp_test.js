@@ -30,8 +30,9 @@ function workletClass() {
   return context;
 }
 
-// Plays the chip writes (pairs of sample and register << 8 | value) for `samples` samples.
-function play(pairs, samples) {
+// Plays the chip writes (pairs of sample and register << 8 | value) for
+// `samples` samples; the page's stop, if any, arrives at output frame `stopFrame`.
+function play(pairs, samples, stopFrame) {
   const context = workletClass();
   const module = new WebAssembly.Module(fs.readFileSync(path.join(webDir, 'fm-chip.wasm')));
   const worklet = new context.processor({ processorOptions: { module, rate } });
@@ -39,6 +40,7 @@ function play(pairs, samples) {
   worklet.receive({ writes: pairs });
   const heard = [];
   for (let frame = 0; frame < samples; frame += quantum) {
+    if (frame === stopFrame) worklet.receive({ stop: true });
     context.currentFrame = frame;
     const out = new Float32Array(quantum);
     worklet.process([], [[out]]);
@@ -71,4 +73,16 @@ test('a stop ramps the sound down over a few milliseconds from its sample, then 
   assert.ok(loudest(ramped, stopAt + rampSamples - rampSamples / 16, stopAt + rampSamples) < 100,
     'next to nothing at the ramp\'s end');
   assert.ok(loudest(ramped, stopAt + rampSamples, length) < 20, 'silent after it');
+});
+
+test('the page\'s stop, sent before the output has reached the ramp, lets the ramp play first', () => {
+  // A hidden tab runs the show's sound seconds ahead of its output: the show
+  // has ended, and its stop is sent, while the output still plays the music.
+  const length = stopAt + 40 * quantum;
+  const writes = [...pairs(0, note), stopAt, rampDownWord, ...pairs(stopAt, stop)];
+  const ramped = play(writes, length);
+  const stoppedEarly = play(writes, length, 10 * quantum);
+  const end = stopAt + rampSamples;
+  assert.deepStrictEqual(stoppedEarly.slice(0, end), ramped.slice(0, end), 'the music and its ramp, as without the early stop');
+  assert.ok(loudest(stoppedEarly, end, length) < 20, 'silent after it');
 });

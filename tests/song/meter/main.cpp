@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/opl2_registers.h"
 #include "platform/opl_emulator.h"
 
 namespace {
 constexpr int rate = 48000;
 constexpr double tick_seconds = 65536.0 / 1193182.0;
-constexpr int channels = 9;
 
 struct chip_write {
   long tick;
@@ -60,8 +60,9 @@ void play_log(const std::vector<chip_write>& writes, int solo, long first_tick, 
     if (w.tick > last_tick) break;
     render_to(long(std::floor(std::max(0L, w.tick - 1) * tick_seconds * rate)));
     uint8_t value = w.value;
-    if (solo >= 0 && w.reg >= 0xB0 && w.reg < 0xB0 + channels && w.reg - 0xB0 != solo)
-      value &= uint8_t(~0x20);
+    int channel = w.reg - opl2_reg_key_block_frequency;
+    if (solo >= 0 && channel >= 0 && channel < opl2_channels && channel != solo)
+      value &= uint8_t(~opl2_mask(opl2_key_on));
     opl_emulator_write(chip, w.reg, value);
   }
   render_to(long(std::floor(last_tick * tick_seconds * rate)));
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
       ++i;
     }
   }
-  if (args.empty() || args.size() > 4 || solo >= channels) return usage();
+  if (args.empty() || args.size() > 4 || solo >= opl2_channels) return usage();
   std::vector<chip_write> writes;
   if (!read_log(args[0].c_str(), writes)) {
     std::fprintf(stderr, "song-meter: cannot read a chip log from %s\n", args[0].c_str());
@@ -156,10 +157,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::vector<double>> table;
-  for (int channel = -1; channel < channels; ++channel)
+  for (int channel = -1; channel < opl2_channels; ++channel)
     table.push_back(levels(writes, channel, stretch, first_tick, last_tick));
   std::printf("from s    mix");
-  for (int c = 0; c < channels; ++c) std::printf("    ch%d", c);
+  for (int c = 0; c < opl2_channels; ++c) std::printf("    ch%d", c);
   std::printf("\n");
   std::vector<double> whole(table.size());
   for (size_t row = 0; row < table[0].size(); ++row) {

@@ -6,13 +6,16 @@ usage: pitch_report.py [--check] CHIP_LOG PASS_TICKS [REPORT]
 The log must hold at least two passes (hsc-render --ticks 2*PASS_TICKS).
 Prints the share of the lead's sounding time (channel 1, keyed on), and of its
 echo's or second voice's (channel 2), in which it rubs a semitone against a
-sounding note of the bass, pad or stab (channels 0, 3 and 4): its pitch class
+sounding note of the bass, pad, stab or arpeggio (channels 0, 3, 4 and 5,
+the arpeggio's notes ringing on from row to row as the chord's): its pitch class
 a semitone above theirs, or a semitone below, whichever voice lies higher and
 however many octaves apart (G against G#, and as much G# against A, as a minor
 second, a major seventh or a minor ninth); the longest the lead and its echo
-sound a semitone apart; and every chip register whose value at the first tick
-of the second pass differs from the first tick of the song, with how many
-ticks the difference lasts. Given the output of score-compiler --report, it
+sound a semitone apart; and every chip register whose value as heard at the
+first tick of the second pass differs from the first tick of the song (a
+channel keyed on in one and not the other, or at another pitch, or any other
+register; a keyed-off channel's pitch is not heard), with how many ticks the
+difference lasts. Given the output of score-compiler --report, it
 names the pattern and row of each rub (rows taken at two ticks). With --check
 it ends with status 1 when the lead or its echo spends 0.1 % of its time or
 more rubbing against the harmony, when the lead and its echo rub for longer
@@ -22,7 +25,7 @@ the loop.
 import math
 import sys
 
-VOICES, HARMONY = {1: "lead", 2: "echo"}, (0, 3, 4)
+VOICES, HARMONY = {1: "lead", 2: "echo"}, (0, 3, 4, 5)
 
 
 def read_log(path):
@@ -212,7 +215,7 @@ def main():
         print(f"{name} (channel {voice}) sounding: {sounding} ticks of {pass_ticks}")
         if not sounding:
             continue
-        print(f"  a semitone above the bass, pad or stab: {above} ticks, {100 * above / sounding:.2f} %")
+        print(f"  a semitone above the bass, pad, stab or arpeggio: {above} ticks, {100 * above / sounding:.2f} %")
         print(f"  a semitone below them: {below} ticks, {100 * below / sounding:.2f} %")
         sour = sour or (above + below) * 1000 >= sounding
         if len(args) > 2:
@@ -224,12 +227,13 @@ def main():
     sour = sour or rub > ECHO_LAG_TICKS
     print_repetition(snapshots, pass_ticks)
     print_kick_drops(snapshots, pass_ticks)
-    first, second = snapshots[1], snapshots[pass_ticks + 1]
-    differ = [r for r in range(256) if first[r] != second[r] and not (0xA0 <= r < 0xB9)]
-    print(f"registers (other than pitch and key) differing at the first tick of the second pass: {len(differ)}")
+    first, second = heard(snapshots[1]), heard(snapshots[pass_ticks + 1])
+    differ = [r for r in range(256) if first[r] != second[r]]
+    print(f"registers differing as heard at the first tick of the second pass: {len(differ)}")
     for r in differ:
         lasts = 0
-        while pass_ticks + 1 + lasts <= 2 * pass_ticks and snapshots[1 + lasts][r] != snapshots[pass_ticks + 1 + lasts][r]:
+        while (pass_ticks + 1 + lasts <= 2 * pass_ticks
+               and heard(snapshots[1 + lasts])[r] != heard(snapshots[pass_ticks + 1 + lasts])[r]):
             lasts += 1
         print(f"  register 0x{r:02X}: 0x{first[r]:02X} in the first pass, 0x{second[r]:02X} in the second, for {lasts} ticks")
     if check and (sour or differ):
