@@ -27,11 +27,11 @@ found=$(grep -I -n -i -E "$refused" "${files[@]}" | refused_in || true)
 
 # Unpacked from a source tarball, the project's own files are read, not what
 # a release or README's examples made there: the licences the web page
-# ships speak of their own authors' words.
+# ships speak of their own authors' words. (A tarball of this check alone.)
 if [ -z "${WORDING_OF_A_COPY:-}" ]; then
   unpacked=$work/unpacked
-  copy_checkout "$unpacked"
-  mkdir -p "$unpacked/dist/web" "$unpacked/out"
+  mkdir -p "$unpacked/tests/setup" "$unpacked/dist/web" "$unpacked/out"
+  cp "$source_dir/tests/setup/common.sh" "$source_dir/tests/setup/wording.sh" "$unpacked/tests/setup/"
   rot13 "gur bevtvany nhgube" | tee "$unpacked/dist/web/COPYING.txt" >"$unpacked/out/notes.txt"
   output=$(WORDING_OF_A_COPY=1 bash "$unpacked/tests/setup/wording.sh" 2>&1) ||
     fail "unpacked from a tarball, what a release made is read: $output"
