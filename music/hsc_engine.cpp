@@ -54,12 +54,11 @@ void play_note(hsc_playback& p, int channel, uint8_t note) {
   if (note == hsc_key_off_note) {
     c.frequency &= static_cast<uint16_t>(~hsc_key_on_bit);
     c.frequency_due = true;
-  } else if (note >= 1 && note <= hsc_last_note) {
+  } else if (hsc_plays_note(note)) {
     key_off_on_chip(p, channel);
     c.frequency = hsc_note_frequency(note);
     c.frequency_due = true;
   }
-  // Other values (0x61-0x7E, 0x81-0xFF) would need a block above 7: no note.
 }
 
 void slide(hsc_channel& c, int step) {
@@ -144,17 +143,19 @@ void write_frequency(hsc_playback& p, int channel) {
   c.frequency_due = false;
 }
 
+uint8_t written_level(const hsc_playback& p, const hsc_channel& c, uint8_t level, bool carrier) {
+  bool faded = hsc_level_faded(instrument_record(p, c.instrument), carrier);
+  return faded ? hsc_faded_level(level, p.fade_level) : level;
+}
+
 void write_levels(hsc_playback& p, int channel) {
   hsc_channel& c = p.channels[channel];
   if (c.carrier_level_due)
     p.write(opl2_register(opl2_reg_level, opl2_carrier_offset(channel)),
-            hsc_faded_level(c.carrier_level, p.fade_level));
-  if (c.modulator_level_due) {
-    // An FM modulator shapes the tone rather than the volume: it goes as stored.
-    uint8_t value =
-        is_additive(p, c) ? hsc_faded_level(c.modulator_level, p.fade_level) : c.modulator_level;
-    p.write(opl2_register(opl2_reg_level, opl2_modulator_offset(channel)), value);
-  }
+            written_level(p, c, c.carrier_level, true));
+  if (c.modulator_level_due)
+    p.write(opl2_register(opl2_reg_level, opl2_modulator_offset(channel)),
+            written_level(p, c, c.modulator_level, false));
   c.carrier_level_due = c.modulator_level_due = false;
 }
 
@@ -175,12 +176,12 @@ void step_fade(hsc_playback& p) {
 }  // namespace
 
 uint8_t hsc_faded_level(uint8_t level_byte, uint8_t fade_level) {
-  int stored_key_scale = opl2_get(opl2_ksl, level_byte);
-  int key_scale = stored_key_scale ^ ((stored_key_scale & 1) << 1);  // 1 and 3 exchanged
+  uint8_t exchanged = hsc_exchanged_key_scale(level_byte);
   constexpr int quietest = opl2_largest(opl2_total_level);
-  int total = opl2_get(opl2_total_level, level_byte);
+  int total = opl2_get(opl2_total_level, exchanged);
   int faded = quietest - ((quietest - total) * (hsc_fade_steps - fade_level)) / hsc_fade_steps;
-  return static_cast<uint8_t>(opl2_put(opl2_ksl, key_scale) | opl2_put(opl2_total_level, faded));
+  return static_cast<uint8_t>((exchanged & opl2_mask(opl2_ksl)) |
+                              opl2_put(opl2_total_level, faded));
 }
 
 void hsc_silence(hsc_chip_write write) {

@@ -65,6 +65,22 @@ void hsc_fade(hsc_playback& playback);
 // at its greatest attenuation with the fastest release.
 void hsc_silence(hsc_chip_write write);
 
+// Whether the player writes an operator's level through hsc_faded_level: the
+// carrier's always, the modulator's only where both operators are heard. An FM
+// modulator shapes the tone rather than the volume, and goes as stored.
+constexpr bool hsc_level_faded(const uint8_t* record, bool carrier) {
+  return carrier || hsc_record_additive(record);
+}
+
+// A level byte with key-scale levels 1 and 3 exchanged, as hsc_faded_level
+// reads the stored byte. The exchange undoes itself, so it also gives the
+// byte to store for the level the chip is to get.
+constexpr uint8_t hsc_exchanged_key_scale(uint8_t level_byte) {
+  int key_scale = opl2_get(opl2_ksl, level_byte);
+  return static_cast<uint8_t>((level_byte & ~opl2_mask(opl2_ksl)) |
+                              opl2_put(opl2_ksl, key_scale ^ ((key_scale & 1) << 1)));
+}
+
 // The value for an operator's level register: key-scale level 1 and 3 exchanged,
 // total level lowered by the fade.
 uint8_t hsc_faded_level(uint8_t level_byte, uint8_t fade_level);

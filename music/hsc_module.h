@@ -64,6 +64,11 @@ inline constexpr uint8_t hsc_last_note = 96;
 inline constexpr uint8_t hsc_key_off_note = 0x7F;
 inline constexpr uint8_t hsc_instrument_note = 0x80;
 
+// Whether an event's note byte plays a note; the other bytes but the release
+// and the instrument change (0x61-0x7E, 0x81-0xFF) would need a block above 7,
+// and play none.
+constexpr bool hsc_plays_note(uint8_t note) { return note >= 1 && note <= hsc_last_note; }
+
 // The instrument an instrument change names; bit 7 of its effect byte is ignored.
 constexpr int hsc_changed_instrument(uint8_t effect) { return effect & 0x7F; }
 

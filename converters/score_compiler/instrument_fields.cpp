@@ -1,6 +1,7 @@
 #include "converters/score_compiler/instrument_fields.h"
 
 #include "converters/score_compiler/score_words.h"
+#include "music/hsc_engine.h"
 
 namespace {
 // Each takes the values of the chip's field it goes to.
@@ -72,12 +73,6 @@ bool set_operator_field(const std::string& name, const std::string& value, opera
   return false;
 }
 
-// The module stores key-scale levels 1 and 3 exchanged for every level the
-// player writes through its own coding, so the score names the chip's value.
-int stored_key_scale(int chip_value) {
-  return chip_value == 1 ? 3 : chip_value == 3 ? 1 : chip_value;
-}
-
 uint8_t character_byte(const operator_fields& op) {
   return static_cast<uint8_t>(
       opl2_put(opl2_lfo_am_enable, op.tremolo) | opl2_put(opl2_lfo_pm_enable, op.vibrato) |
@@ -85,9 +80,12 @@ uint8_t character_byte(const operator_fields& op) {
       opl2_put(opl2_multiple, op.multiplier));
 }
 
-uint8_t level_byte(const operator_fields& op, bool coded) {
-  int key_scale = coded ? stored_key_scale(op.key_scale) : op.key_scale;
-  return static_cast<uint8_t>(opl2_put(opl2_ksl, key_scale) | opl2_put(opl2_total_level, op.level));
+// The score names the level the chip is to get; the byte stored is the one
+// the player turns into it, given the rest of the record.
+uint8_t level_byte(const operator_fields& op, const uint8_t* record, bool carrier) {
+  auto chip_value =
+      static_cast<uint8_t>(opl2_put(opl2_ksl, op.key_scale) | opl2_put(opl2_total_level, op.level));
+  return hsc_level_faded(record, carrier) ? hsc_exchanged_key_scale(chip_value) : chip_value;
 }
 
 uint8_t attack_decay_byte(const operator_fields& op) {
@@ -155,8 +153,6 @@ std::array<uint8_t, hsc_instrument_size> instrument_record(const instrument_fiel
   std::array<uint8_t, hsc_instrument_size> record{};
   record[hsc_record_carrier_character] = character_byte(car);
   record[hsc_record_modulator_character] = character_byte(mod);
-  record[hsc_record_carrier_level] = level_byte(car, true);
-  record[hsc_record_modulator_level] = level_byte(mod, instrument.additive);
   record[hsc_record_carrier_attack_decay] = attack_decay_byte(car);
   record[hsc_record_modulator_attack_decay] = attack_decay_byte(mod);
   record[hsc_record_carrier_sustain_release] = sustain_release_byte(car);
@@ -164,6 +160,8 @@ std::array<uint8_t, hsc_instrument_size> instrument_record(const instrument_fiel
   record[hsc_record_feedback_connection] =
       static_cast<uint8_t>(opl2_put(opl2_feedback, instrument.feedback) |
                            opl2_put(opl2_algorithm, instrument.additive ? 1 : 0));
+  record[hsc_record_carrier_level] = level_byte(car, record.data(), true);
+  record[hsc_record_modulator_level] = level_byte(mod, record.data(), false);
   record[hsc_record_carrier_wave] = opl2_put(opl2_waveform, car.wave);
   record[hsc_record_modulator_wave] = opl2_put(opl2_waveform, mod.wave);
   record[hsc_record_fine_tune] = hsc_fine_tune_byte(instrument.fine_tune);

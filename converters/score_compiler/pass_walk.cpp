@@ -10,25 +10,18 @@
 namespace {
 constexpr int row_limit = 20000;
 
-// What the engine has told the chip: its registers, and which channels had
-// their frequency written in the tick under way. The engine writes through a
-// plain function, so this is the walk's one piece of state outside the walker.
+// What the engine has told the chip: its registers, and which of them it
+// wrote in the tick under way. The engine writes through a plain function,
+// so this is the walk's one piece of state outside the walker.
 struct chip_view {
   uint8_t registers[256];
-  bool frequency_written[hsc_channels];
+  bool written[256];
 };
 chip_view chip;
 
-// The channel whose register of a channel group this is, or -1.
-int channel_of(uint8_t reg, uint8_t group) {
-  int channel = reg - group;
-  return channel >= 0 && channel < hsc_channels ? channel : -1;
-}
-
 void note_chip_write(uint8_t reg, uint8_t value) {
-  int tuned = channel_of(reg, opl2_reg_frequency_low);
-  if (tuned >= 0) chip.frequency_written[tuned] = true;
   chip.registers[reg] = value;
+  chip.written[reg] = true;
 }
 
 bool chip_keyed_on(int channel) {
@@ -110,30 +103,30 @@ void begin_row(walker& w) {
 
 bool plays_note(const walker& w, int channel) {
   if (!w.row_events) return false;
-  uint8_t note = w.row_events[hsc_event_size * channel];
-  return note >= 1 && note <= hsc_last_note;
+  return hsc_plays_note(w.row_events[hsc_event_size * channel]);
 }
 
 void play_tick(walker& w) {
   std::copy(std::begin(w.playback.channels), std::end(w.playback.channels), std::begin(w.before));
-  std::fill(std::begin(chip.frequency_written), std::end(chip.frequency_written), false);
+  std::fill(std::begin(chip.written), std::end(chip.written), false);
   hsc_tick(w.playback);
   ++w.tick;
 }
 
 void end_tick(walker& w) { w.row_events = nullptr; }
 
-// The rows that set each channel's instrument and levels, for the loop's check.
+// The rows that last set each channel's instrument and levels, for the
+// loop's check. A level is set where the engine writes it, even to the value
+// it had: that row too must change for the loop to begin otherwise.
 void note_settings(walker& w) {
   for (int channel = 0; channel < hsc_channels; ++channel) {
-    const hsc_channel &now = w.playback.channels[channel], &was = w.before[channel];
     channel_lines& lines = w.lines[channel];
-    if (now.instrument != was.instrument) {
+    if (w.playback.channels[channel].instrument != w.before[channel].instrument) {
       lines.instrument = lines.carrier = lines.modulator = w.line;
       continue;
     }
-    if (now.carrier_level != was.carrier_level) lines.carrier = w.line;
-    if (now.modulator_level != was.modulator_level) lines.modulator = w.line;
+    if (chip.written[opl2_reg_level + opl2_carrier_offset(channel)]) lines.carrier = w.line;
+    if (chip.written[opl2_reg_level + opl2_modulator_offset(channel)]) lines.modulator = w.line;
   }
 }
 
@@ -154,11 +147,13 @@ void check_pitch(walker& w, int channel) {
     w.complain(w.line, name +
                            ": the slide wraps the pitch (the F-number's low byte wraps round to " +
                            std::to_string(now.frequency & 0xFF) + ")");
-  // The fine tune is written at every tick: named once, where the pitch is set.
+  // The fine tune is written at every tick: named once, where the pitch is
+  // set, and not again where the note is only released.
+  auto pitch = [](const hsc_channel& c) { return c.frequency & ~hsc_key_on_bit; };
   bool pitch_set =
-      plays_note(w, channel) || now.frequency != was.frequency || now.fine_tune != was.fine_tune;
+      plays_note(w, channel) || pitch(now) != pitch(was) || now.fine_tune != was.fine_tune;
   bool wrapped = chip.registers[opl2_reg_frequency_low + channel] < (now.frequency & 0xFF);
-  if (chip.frequency_written[channel] && wrapped && pitch_set)
+  if (chip.written[opl2_reg_frequency_low + channel] && wrapped && pitch_set)
     w.complain(w.line, name + ": the fine tune of instrument " + std::to_string(now.instrument) +
                            " wraps the pitch of this note");
 }

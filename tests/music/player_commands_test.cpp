@@ -42,7 +42,8 @@ TEST_F(PlayerCommands, StartSetsEverythingUpBeforeItAttachesTheTick) {
   EXPECT_EQ(stand_in::events, std::vector<std::string>{"attach after " + std::to_string(writes)});
   EXPECT_EQ(stand_in::attached, &player_tick);
   run_ticks(1);
-  EXPECT_EQ(stand_in::chip.chip[0xB0], (4 * 1024 + 8769) >> 8) << "row 0 at the first tick";
+  EXPECT_EQ(stand_in::chip.chip[opl2_reg_key_block_frequency], (4 * 1024 + 8769) >> 8)
+      << "row 0 at the first tick";
 }
 
 TEST_F(PlayerCommands, StartWhilePlayingStopsFirstAndStartsAfresh) {
@@ -85,7 +86,7 @@ TEST_F(PlayerCommands, StopDetachesThenSilencesAtOnceEvenMidFade) {
   EXPECT_EQ(stand_in::events[1], "detach after " + std::to_string(before));
   EXPECT_EQ(stand_in::events[2], "ramp down after " + std::to_string(before));
   EXPECT_EQ(stand_in::attached, nullptr);
-  for (int channel = 0; channel < 9; ++channel)
+  for (int channel = 0; channel < opl2_channels; ++channel)
     EXPECT_EQ(opl2_get(opl2_key_on, stand_in::chip.chip[opl2_reg_key_block_frequency + channel]),
               0);
   EXPECT_EQ(carrier_level(), 63);
@@ -105,7 +106,7 @@ TEST_F(PlayerCommands, TicksByHandPlayWithoutATimer) {
   timer_tick_handler tick = stand_in::attached;
   EXPECT_EQ(tick, &player_tick);
   player_tick();
-  EXPECT_EQ(stand_in::chip.chip[0xA0], (4 * 1024 + 8769) & 0xFF);
+  EXPECT_EQ(stand_in::chip.chip[opl2_reg_frequency_low], (4 * 1024 + 8769) & 0xFF);
 }
 
 }  // namespace

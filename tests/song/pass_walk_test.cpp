@@ -265,6 +265,12 @@ TEST(PassWalk, NamesEachFaultOnItsLine) {
            .event(0, 0, 0, note_f, 0)
            .event(0, 1, 0, 0, up_16),
        {{row(1), "channel 0: the fine tune of instrument 0 wraps the pitch of this note"}}},
+      {"a fine tune that wraps, then the release",
+       module()
+           .instrument_field(0, hsc_record_fine_tune, 0xF0)
+           .event(0, 0, 0, note_f, up_16)
+           .event(0, 1, 0, hsc_key_off_note, 0),
+       {{row(0), "channel 0: the fine tune of instrument 0 wraps the pitch of this note"}}},
       {"slides past 0xFF and back",
        module().event(0, 0, 0, note_f, up_16).event(0, 1, 0, 0, up_16).event(0, 2, 0, 0, down_16),
        {{row(1), "channel 0: the slide wraps the pitch (the F-number's low byte wraps round to 5)"},
@@ -286,6 +292,13 @@ TEST(PassWalk, NamesEachFaultOnItsLine) {
       {"slides before the first note",
        module().event(0, 0, 0, 0, down_16).event(0, 1, 0, 0, down_16),
        {}},
+      {"a level left otherwise at the loop, set twice",
+       module()
+           .event(0, 10, 0, 0, hsc_effect_carrier_level | 5)
+           .event(0, 20, 0, 0, hsc_effect_carrier_level | 5),
+       {{row(20),
+         "channel 0: the carrier's level is 0x14 when the second pass begins but 0x00 when the "
+         "song begins"}}},
       {"a position naming a pattern the module lacks",
        module().order({0, 3}),
        {{101, "order position 1 is played but holds pattern 3, which the score does not define"}}},
@@ -299,8 +312,10 @@ TEST(PassWalk, NamesEachFaultOnItsLine) {
     SCOPED_TRACE(c.name);
     pass_summary pass;
     diagnostics problems = walk(c.module, pass);
-    ASSERT_EQ(problems.messages.size(), c.complaints.size())
-        << (problems.empty() ? "" : problems.messages[0]);
+    std::string said;
+    for (const std::string& message : problems.messages) said += "\n" + message;
+    EXPECT_EQ(problems.messages.size(), c.complaints.size()) << said;
+    if (problems.messages.size() != c.complaints.size()) continue;
     for (size_t i = 0; i < c.complaints.size(); ++i) {
       std::string where = "random.score:" + std::to_string(c.complaints[i].first) + ": ";
       EXPECT_EQ(problems.messages[i].find(where + c.complaints[i].second), 0u)
