@@ -131,4 +131,17 @@ TEST(PageTemplate, FillsTheClosingLinesEscapedAndNamesAMissingValue) {
   EXPECT_FALSE(fill_page_template("a @nothing_here@ b", values, filled, error));
   EXPECT_NE(error.find("@nothing_here@"), std::string::npos) << error;
 }
+
+TEST(PageTemplate, KeepsALineMarkedWithANameOnlyWhereItHasAValue) {
+  page_values values;
+  values["address"] = "https://example.org/w/";
+  values["none"] = "";
+  std::string filled, error;
+  ASSERT_TRUE(fill_page_template("a\n@?address@<m c=\"@address@p.png\">\n@?none@<m c=\"@none@\">\nb @?none@\n",
+                                 values, filled, error))
+      << error;
+  EXPECT_EQ(filled, "a\n<m c=\"https://example.org/w/p.png\">\nb @?none@\n");
+  EXPECT_FALSE(fill_page_template("@?unknown@x\n", values, filled, error));
+  EXPECT_NE(error.find("@?unknown@"), std::string::npos) << error;
+}
 }  // namespace
