@@ -214,6 +214,17 @@ withPage(webDir, async (browser, address) => {
       await page.waitForFunction(() => window.intro.status !== undefined, { timeout: 10000 });
       await page.close();
     }],
+    ['a browser without WebAssembly: the screen says what to do, and offers nothing that cannot work', async () => {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+      await page.goto(index);
+      await page.waitForFunction(() => window.intro?.error !== undefined, { timeout: 30000 });
+      assert.match(await gateText(page), /needs WebAssembly[\s\S]*Open the page in a current/);
+      assert.ok((await box(page, '#gate .start')).onTop, 'the failure is seen');
+      for (const control of ['#mute', '#volume', '#fullscreen', '#again'])
+        assert.strictEqual(await shown(page, control), false, `${control} on the failure screen`);
+      await page.close();
+    }],
     ['mute and volume set the sound, and using them does not end the show', async () => {
       const page = await open(browser, index);
       await page.mouse.click(640, 300);
