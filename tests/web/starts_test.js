@@ -2,7 +2,9 @@
 // start reaches its retraces at once, its music joins once the browser runs
 // the output (made while the page loaded), with no chip write after its
 // sample, and a key leads to the closing and exit status 1. (Firefox once
-// froze a tab now and then at such a start.)
+// froze a tab now and then at such a start.) The test's null sink, once a
+// stream has left it idle, takes a new one's second buffer up to 2 s later,
+// so in Firefox nearly every start here is one whose output runs late.
 //   node starts_test.js ENGINE WEB_DIR [STARTS]
 'use strict';
 const assert = require('assert');
