@@ -66,9 +66,10 @@ inline constexpr int web_chip_ramp_down_register = 0x100;
 // The process ended.
 void web_page_exit(int status);
 
-// A virtual-time run ended: the trace's text, the WAV file's bytes, the status.
-void web_page_virtual_run_done(const char* trace, int trace_size, const uint8_t* wav, int wav_size,
-                               int status);
+// A virtual-time run ended: its WAV file's bytes come first, a part at a
+// time (`size` bytes at `offset` of `total`), then the trace's text and the status.
+void web_page_virtual_run_wav(const uint8_t* part, int size, double offset, double total);
+void web_page_virtual_run_done(const char* trace, int trace_size, int status);
 
 // A virtual-time run could go on to retrace `end`, past the `longest` a page
 // runs: it is refused before it starts, and the program with it.

@@ -129,7 +129,7 @@ withBrowser(engine, webDir, async (session, address) => {
       assert.strictEqual(rows.length, 25, 'rows of the text screen');
       assert.ok(rows.every((row) => row.length === 80), 'columns of the text screen');
       assert.strictEqual(rows[0].trimEnd(), ended.console.split('\n')[0]);
-      assert.match(ended.statusLine, /exit status 1/);
+      assert.strictEqual(ended.statusLine, 'The intro has ended.');
       assert.strictEqual(ended.again, true, 'a way to run it again');
     }],
     chromium && ['the title picture filled the largest 4:3 area with sharp pixels', async () => {

@@ -33,9 +33,11 @@ mergeInto(LibraryManager.library, {
     Module.page.exit(status);
     throw 'unwind';
   },
-  web_page_virtual_run_done: function (trace, traceSize, wav, wavSize, status) {
-    Module.page.virtualRunDone(UTF8ToString(trace, traceSize), HEAPU8.slice(wav, wav + wavSize).buffer,
-                               status);
+  web_page_virtual_run_wav: function (part, size, offset, total) {
+    Module.page.virtualRunWav(HEAPU8.subarray(part, part + size), offset, total);
+  },
+  web_page_virtual_run_done: function (trace, traceSize, status) {
+    Module.page.virtualRunDone(UTF8ToString(trace, traceSize), status);
   },
   web_page_virtual_run_refused: function (end, longest) {
     Module.page.virtualRunRefused(end, longest);

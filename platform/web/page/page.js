@@ -34,6 +34,8 @@
     soundAsked: 0,         // when the output was last asked to run
     soundLateSaid: false,  // the line below the picture says the sound has not started
     hidden: document.hidden,
+    wav: null,             // a run on a key script: its WAV file, while it arrives
+    failed: false,         // the screen says why the show cannot run
   };
 
   // What whoever watches the page reads, and the volume they may set.
@@ -196,9 +198,26 @@
 
   // ---- keys, clicks and touches
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'CapsLock', 'Meta', 'OS', 'Fn']);
+  // Before the show starts these stay the browser's, so that a keyboard user
+  // can move to the words and controls around it, reload, go full screen or
+  // leave without starting the flickering static: Tab, Escape, the function
+  // keys, the system's own keys, the browser's shortcuts with Ctrl, Alt or
+  // Meta, and Enter or Space on a link or control that has the focus. Once
+  // the show runs, any key ends it, as it was made to.
+  const browsersKeys = /^(Tab|Escape|F\d{1,2}|ContextMenu|PrintScreen|(Browser|Audio|Media|Launch)[A-Za-z]+)$/;
+  function browsersBeforeStart(event) {
+    if (event.type !== 'keydown') return false;
+    if (event.ctrlKey || event.altKey || event.metaKey || browsersKeys.test(event.key)) return true;
+    return (event.key === 'Enter' || event.key === ' ') && !!event.target.closest?.('a[href], button, input, summary');
+  }
   function press(event) {
     if (event.type === 'keydown' && (event.repeat || modifiers.has(event.key))) return;
-    if (show.phase === 'gate') { event.preventDefault(); start(event.timeStamp); return; }
+    if (show.phase === 'gate') {
+      if (browsersBeforeStart(event)) return;
+      event.preventDefault();
+      start(event.timeStamp);
+      return;
+    }
     if (show.phase !== 'running') return;
     if (event.type === 'keydown' && !event.ctrlKey && !event.metaKey) event.preventDefault();
     show.keys++;
@@ -263,14 +282,20 @@
     exit(status) {
       enter('ended');
       intro.status = status;
-      sayStatus(`The intro ended with exit status ${status}.`);
+      sayStatus('The intro has ended.');
       againButton.hidden = false;
       const sound = show.sound;
       if (sound && !virtual) setTimeout(() => { if (show.phase === 'ended') sound.stop(); }, 500);
     },
-    virtualRunDone(trace, wav, status) {
+    // The WAV arrives in parts, copied straight into the one buffer it is handed out in.
+    virtualRunWav(part, offset, total) {
+      if (offset === 0) show.wav = new Uint8Array(total);
+      show.wav.set(part, offset);
+    },
+    virtualRunDone(trace, status) {
       intro.trace = trace;
-      intro.wav = wav;
+      intro.wav = show.wav.buffer;
+      show.wav = null;
       intro.status = status;
     },
     virtualRunRefused(end, longest) {
@@ -288,18 +313,49 @@
     },
   };
 
-  // ---- a failure is a line on the show's black screen, and intro.error
-  function fail(problem) {
+  // ---- a failure: the show's black screen says what went wrong and what to
+  // do, in a visitor's words, and nothing that cannot work is offered (no
+  // sound, no fullscreen); intro.error and the console keep the program's
+  // own words, for whoever hosts the page. The first reason is the one: the
+  // loader's abort is followed by its promise's rejection.
+  function fail(problem, { what, todo, reload = false }) {
+    if (show.failed) return;
+    show.failed = true;
     enter('ended');
     intro.error = problem;
+    console.warn(problem);
+    const line = (className, words) => Object.assign(document.createElement('p'), { className, textContent: words });
+    const lines = [line('start', what), line('hint', todo)];
+    if (reload) {
+      const button = Object.assign(document.createElement('button'), { type: 'button', textContent: 'Reload the page' });
+      button.addEventListener('click', () => location.reload());
+      lines.push(button);
+    }
     gate.hidden = false;
-    gate.textContent = problem;
+    gate.classList.add('failure');
+    gate.replaceChildren(...lines);
     statusLine.textContent = '';
+    againButton.hidden = true;
+    fullscreenButton.hidden = true;
+    document.querySelector('#controls .sound-controls').hidden = true;
   }
   function loadFailure(error) {
-    const hint = location.protocol === 'file:'
-      ? ' A page opened from a file: address cannot load it; serve the folder over HTTP (./web.sh does).' : '';
-    return `The intro's program could not be loaded (${error?.message || error}).${hint}`;
+    const reason = String(error?.message || error);
+    const fromFile = location.protocol === 'file:';
+    const hint = fromFile ? ' A page opened from a file: address cannot load it; serve the folder over HTTP (./web.sh does).' : '';
+    const problem = `The intro's program could not be loaded (${reason}).${hint}`;
+    if (fromFile) {
+      fail(problem, { what: 'The intro cannot run from a page opened as a file.',
+        todo: 'Browsers do not let such a page load its program. Open it from a web server instead: ' +
+              './web.sh in the intro\'s source serves this folder and prints its address.' });
+    } else if (/intro\.js is missing|fetching of the wasm/.test(reason)) {
+      fail(problem, { what: 'The intro\'s program did not arrive.', reload: true,
+        todo: 'Reload the page to try again. If it fails again, this copy of the page is incomplete: ' +
+              'intro.js and intro.wasm belong beside its index.html.' });
+    } else {
+      fail(problem, { what: 'This browser could not start the intro\'s program.', reload: true,
+        todo: 'Reload the page to try again, or open it in another browser.' });
+    }
   }
 
   // ---- starting: the program is loaded while the gate waits for a gesture
@@ -309,9 +365,9 @@
       show.loading = Promise.reject(new Error('intro.js is missing'));
     } else {
       show.loading = createIntro({ page, noInitialRun: true, print: () => {}, printErr: (t) => console.warn(t),
-                                   onAbort: (what) => fail(loadFailure(what)) });
+                                   onAbort: loadFailure });
     }
-    show.loading.then((module) => { show.program = module; }, (error) => fail(loadFailure(error)));
+    show.loading.then((module) => { show.program = module; }, loadFailure);
     return show.loading;
   }
   function begin(module, gestureTime) {
@@ -358,7 +414,9 @@
 
   fit();
   if (!window.WebAssembly) {
-    fail('This intro needs WebAssembly, which this browser does not offer.');
+    fail('This browser offers no WebAssembly.', {
+      what: 'This browser cannot run the intro: it needs WebAssembly.',
+      todo: 'Open the page in a current Firefox, Chrome, Edge or Safari, with WebAssembly allowed.' });
     return;
   }
   if (virtual) {
