@@ -212,7 +212,7 @@
   }
   function press(event) {
     if (event.type === 'keydown' && (event.repeat || modifiers.has(event.key))) return;
-    if (show.phase === 'gate') {
+    if (show.phase === 'gate' || show.phase === 'loading' && !show.failed) {
       if (browsersBeforeStart(event)) return;
       event.preventDefault();
       start(event.timeStamp);
@@ -373,24 +373,31 @@
   function begin(module, gestureTime) {
     enter('running');
     intro.timing = { gesture: gestureTime ?? performance.now(), wakeLateness: [], shownLateness: [] };
+    show.keys = 0;  // a second click while the program arrived is no key of the show's
     show.program = module;
     module.callMain([]);
   }
   // A gesture: the sound output, made while the page loaded, is resumed within
   // it, as some browsers want; the show starts at once when its program is loaded.
   function start(gestureTime) {
+    const early = show.phase === 'loading';
     show.sound?.resume();
     enter('running');
     gate.hidden = true;
     sayStatus('');
     againButton.hidden = true;
-    show.keys = 0;
     intro.retraces = 0;
     intro.status = undefined;
-    if (show.program) begin(show.program, gestureTime);
-    else show.loading.then((module) => begin(module, gestureTime));
+    if (show.program) {
+      begin(show.program, gestureTime);
+      return;
+    }
+    // The start screen invites the gesture while the program still arrives
+    // (a slow connection): it is kept, and the show starts once it is here.
+    if (early) sayStatus('The intro is still loading; it starts as soon as it has arrived.');
+    show.loading.then((module) => { sayStatus(''); begin(module, gestureTime); }, () => {});
   }
-  intro.start = () => { if (show.phase === 'gate') start(performance.now()); };
+  intro.start = () => { if (show.phase === 'gate' || show.phase === 'loading' && !show.failed) start(performance.now()); };
   againButton.addEventListener('click', () => {
     load();
     start(performance.now());
@@ -452,7 +459,7 @@
     const loaded = load();
     loaded.then((module) => show.sound.prepare(module._web_sound_rate()), () => {});
     Promise.all([loaded, chip]).catch(() => {}).then(() => {
-      enter('gate');
+      if (show.phase === 'loading') enter('gate');  // not when a gesture came while it loaded
       intro.ready = true;
     });
   }
