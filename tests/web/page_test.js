@@ -228,6 +228,15 @@ withPage(webDir, async (browser, address) => {
       assert.strictEqual(await page.$eval('#status', (e) => e.textContent), '');
       await page.close();
     }],
+    ['opened as a file: the screen says to serve the folder, wherever the folder came from, and offers nothing that cannot work', async () => {
+      const page = await browser.newPage();
+      await page.goto(`file://${path.resolve(webDir)}/index.html`);
+      await page.waitForFunction(() => window.intro?.error !== undefined, { timeout: 30000 });
+      assert.match(await gateText(page), /opened as a file[\s\S]*Put this folder on any web server/);
+      for (const control of ['#mute', '#volume', '#fullscreen', '#again'])
+        assert.strictEqual(await shown(page, control), false, `${control} on the failure screen`);
+      await page.close();
+    }],
     ['a browser without WebAssembly: the screen says what to do, and offers nothing that cannot work', async () => {
       const page = await browser.newPage();
       await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });

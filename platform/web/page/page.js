@@ -346,8 +346,8 @@
     const problem = `The intro's program could not be loaded (${reason}).${hint}`;
     if (fromFile) {
       fail(problem, { what: 'The intro cannot run from a page opened as a file.',
-        todo: 'Browsers do not let such a page load its program. Open it from a web server instead: ' +
-              './web.sh in the intro\'s source serves this folder and prints its address.' });
+        todo: 'Browsers do not let such a page load its program. Put this folder on any web server and ' +
+              'open the page from there (in the intro\'s source, ./web.sh serves it and prints its address).' });
     } else if (/intro\.js is missing|fetching of the wasm/.test(reason)) {
       fail(problem, { what: 'The intro\'s program did not arrive.', reload: true,
         todo: 'Reload the page to try again. If it fails again, this copy of the page is incomplete: ' +
