@@ -27,6 +27,8 @@ void keep_standard_streams_open() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+void leave_graphics_mode() { window_close(); }
+
 void console_write(const char* text) { std::fputs(text, stdout); }
 
 void process_exit(int status) {

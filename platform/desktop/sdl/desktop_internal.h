@@ -2,6 +2,7 @@
 // How the pieces of the desktop machine reach each other. Nothing outside
 // platform/desktop includes this.
 #include <cstdint>
+#include <string>
 
 #include "platform/desktop/rules/monotonic_clock.h"
 
@@ -9,10 +10,17 @@
 bool window_open();  // false, after one line on standard error, when there is no display
 void window_close();
 bool window_is_open();
+struct SDL_Window;
+SDL_Window* open_window();  // the window, or nullptr
 void window_show(const uint8_t* memory, const uint32_t colours[256]);
 void window_toggle_fullscreen();
 struct SDL_WindowEvent;
 void window_event(const SDL_WindowEvent& event);  // shown, exposed or resized: draw it all again
+
+// display_system.cpp: which display system SDL opens, and what the system offers it.
+void choose_video_drivers();
+std::string why_no_display();  // when none opened
+bool no_graphics_card();       // OpenGL could only draw on the CPU
 
 // display.cpp: shows the graphics memory when a refresh has passed since it last did.
 void display_refresh_if_due(int64_t now_ns);
@@ -32,5 +40,8 @@ bool stop_requested();
 // time limit; then false, and the device is left as it is.
 bool close_sound_device();
 
-// console.cpp
+// console.cpp: where the closing lines go.
 void keep_standard_streams_open();
+// The show left graphics mode: the window closes, unless the lines are to be
+// shown in it (on Windows, started where there is no console).
+void leave_graphics_mode();

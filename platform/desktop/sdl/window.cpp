@@ -2,10 +2,6 @@
 // Alt+Enter for full screen.
 #include <SDL.h>
 #include <SDL_opengl.h>
-#if defined(__linux__)
-#include <dirent.h>
-#include <unistd.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,34 +33,6 @@ bool no_display(const char* what, const char* reason) {
   return false;
 }
 
-const char* variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
-}
-
-// The window systems to try, unless the user named some in SDL_VIDEODRIVER.
-// Left to itself SDL would fall back to drawing off screen, where the show
-// would run unseen and never end.
-void choose_video_drivers() {
-  if (variable("SDL_VIDEODRIVER")) return;
-  std::string drivers;
-  if (variable("DISPLAY")) drivers = "x11";
-  if (variable("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
-  if (drivers.empty()) drivers = "kmsdrm";  // the text console, straight on the graphics card
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
-
-std::string why_no_display() {
-  if (variable("SDL_VIDEODRIVER")) return SDL_GetError();  // the user's own choice failed
-  const char* x11 = variable("DISPLAY");
-  const char* wayland = variable("WAYLAND_DISPLAY");
-  if (!x11 && !wayland) return "DISPLAY is not set";
-  std::string reason = "nothing answers at";
-  if (x11) reason += std::string(" DISPLAY=") + x11;
-  if (wayland) reason += std::string(x11 ? " or" : "") + " WAYLAND_DISPLAY=" + wayland;
-  return reason;
-}
-
 bool opengl_rasterizes_on_cpu() {
   if (!SDL_GL_GetCurrentContext()) return false;
   using get_string = const GLubyte*(APIENTRY*)(GLenum);
@@ -76,29 +44,9 @@ bool opengl_rasterizes_on_cpu() {
   return false;
 }
 
-// With no graphics card's device to open, OpenGL can only draw on the CPU;
-// loading it just to find that out costs a tenth of a second.
-bool no_graphics_card() {
-#if defined(__linux__)
-  if (variable("SDL_RENDER_DRIVER")) return false;  // the user's choice is tried
-  if (access("/dev/nvidiactl", F_OK) == 0) return false;
-  DIR* devices = opendir("/dev/dri");
-  if (!devices) return true;
-  bool found = false;
-  while (dirent* entry = readdir(devices))
-    if (std::strncmp(entry->d_name, "card", 4) == 0 ||
-        std::strncmp(entry->d_name, "renderD", 7) == 0)
-      found = true;
-  closedir(devices);
-  return !found;
-#else
-  return false;
-#endif
-}
-
 // SDL's own software renderer, asked for by name, draws on the CPU too.
 bool software_renderer_chosen() {
-  const char* chosen = variable("SDL_RENDER_DRIVER");
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
   return chosen && SDL_strcasecmp(chosen, "software") == 0;
 }
 
@@ -179,6 +127,8 @@ void window_close() {
 }
 
 bool window_is_open() { return state.window != nullptr; }
+
+SDL_Window* open_window() { return state.window; }
 
 void window_show(const uint8_t* memory, const uint32_t colours[256]) {
   if (state.renderer)

@@ -1,0 +1,80 @@
+// A named output's stream on Windows: the C library's own stream on a copy
+// of the output's descriptor, in binary mode. Windows' C library has no
+// stream with a writer of the program's own, so a failed write is found
+// where the stream is flushed (at the latest when the file is finished), not
+// at the write itself.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/common/command_line.h"
+#include "tools/common/output_file.h"
+
+bool output_file::open(const std::string& path) {
+  abandon();
+  write_error_ = 0;
+  discarding_ = false;
+  problem_.clear();
+  if (!output_target_open(target_, path, problem_)) return false;
+  start_ = _lseeki64(target_.descriptor, 0, SEEK_CUR);
+  if (start_ < 0) start_ = 0;
+  int copy = _dup(target_.descriptor);
+  stream_ = copy >= 0 ? _fdopen(copy, "wb") : nullptr;
+  if (!stream_) {
+    int reason = errno;
+    if (copy >= 0) _close(copy);
+    output_target_abandon(target_);
+    errno = reason;
+    problem_ = "cannot write " + path + ": " + std::strerror(reason);
+    return false;
+  }
+  setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
+  return true;
+}
+
+bool output_file::seekable() const {
+  if (target_.descriptor < 0) return false;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(target_.descriptor));
+  return GetFileType(handle) == FILE_TYPE_DISK && _lseeki64(target_.descriptor, 0, SEEK_CUR) >= 0;
+}
+
+bool output_file::return_to_start() { return _fseeki64(stream_, start_, SEEK_SET) == 0; }
+
+std::string output_file::write_failure() const {
+  // "-" is named as the messages of opening it name it.
+  std::string name = is_standard_stream(target_.name) ? "standard output" : target_.name;
+  return "cannot write " + name + ": " + std::strerror(write_error_ ? write_error_ : errno ? errno : EIO);
+}
+
+bool output_file::finish() {
+  if (!stream_) return false;
+  bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+  if (!written) write_error_ = errno ? errno : EIO;
+  std::fclose(stream_);
+  stream_ = nullptr;
+  if (!written) {
+    problem_ = write_failure();
+    output_target_abandon(target_);
+    return false;
+  }
+  return output_target_finish(target_, problem_);
+}
+
+bool output_file::keep() { return output_target_keep(target_, problem_); }
+
+bool output_file::commit() { return finish() && keep(); }
+
+void output_file::abandon() {
+  if (stream_) {
+    // What is still buffered goes nowhere: the stream's descriptor goes first.
+    discarding_ = true;
+    _close(_fileno(stream_));
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  output_target_abandon(target_);
+}
