@@ -31,3 +31,20 @@ endfunction()
 # the libraries' own (scripts/build-windows-libraries.sh puts SDL2's,
 # libpng's and zlib's there), the FM emulator's, and mingw-w64's runtime's.
 set(INTRO_WINDOWS_LICENCES ${CMAKE_BINARY_DIR}/licences)
+file(MAKE_DIRECTORY ${INTRO_WINDOWS_LICENCES})
+configure_file(/usr/share/doc/mingw-w64-x86-64-dev/copyright
+               ${INTRO_WINDOWS_LICENCES}/mingw-w64-runtime-copyright.txt COPYONLY)
+configure_file(/usr/share/doc/gcc-mingw-w64-base/copyright
+               ${INTRO_WINDOWS_LICENCES}/gcc-runtime-copyright.txt COPYONLY)
+
+# The FM emulator's licence and a notice of what it is, once its source is fetched.
+function(windows_fm_emulator_licence)
+  set(out ${INTRO_WINDOWS_LICENCES})
+  add_custom_command(OUTPUT ${out}/fm-emulator-COPYING.txt ${out}/fm-emulator-NOTICE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${fm_dir}/COPYING ${out}/fm-emulator-COPYING.txt
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out}/fm-emulator-NOTICE.txt -DFM_DIR=${fm_dir}
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows_fm_notice.cmake
+    DEPENDS ${fm_dir}/COPYING ${fm_sources} ${PROJECT_SOURCE_DIR}/cmake/windows_fm_notice.cmake
+    VERBATIM)
+  add_custom_target(windows_licences ALL DEPENDS ${out}/fm-emulator-COPYING.txt ${out}/fm-emulator-NOTICE.txt)
+endfunction()

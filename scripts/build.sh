@@ -6,12 +6,16 @@
 #                      icon: all that `cmake --install build` and the Debian
 #                      package take, without the tests and benchmarks
 #   build.sh web       the web page, into build/web/
+#   build.sh windows   the Windows programs, into build/windows/bin/, with the
+#                      licences of what they carry in build/windows/licences/
 #   build.sh all       the programs, the tests and the benchmarks, then the web
-#                      page where emscripten works here (the default)
+#                      page where emscripten works here and the Windows
+#                      programs where mingw-w64 is installed (the default)
 #   INTRO_BUILD_DIR    the build folder (default build)
 # Where the web page cannot be built (no working emscripten, no network for
 # the FM emulator's source package), `all` says why in one line and builds
-# the rest; `web` fails with that line.
+# the rest; `web` fails with that line. The same holds for the Windows
+# programs (no mingw-w64, no network for the source packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
@@ -25,6 +29,7 @@ configure() {
   step configure configure_build "$@" && return 0
   step_record build skipped "the configure step failed"
   [ "$what" != all ] && [ "$what" != web ] || step_record "web page" skipped "the configure step failed"
+  [ "$what" != all ] && [ "$what" != windows ] || step_record "windows programs" skipped "the configure step failed"
   exit 1
 }
 # A library or tool CMake cannot find is a package not yet installed.
@@ -72,6 +77,32 @@ build_web_page() {
   return "$status"
 }
 
+# The Windows programs, or "skipped: why" and status 77 where they cannot be built here.
+build_windows_programs() {
+  if [ -f "$build_dir/windows-skipped.txt" ]; then
+    echo "skipped: $(cat "$build_dir/windows-skipped.txt")"
+    return "$step_skip"
+  fi
+  local output=$step_log_dir/windows.output.txt status download
+  cmake --build "$build_dir" --target windows 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  download=$(grep -m 1 -E '^(build-windows-libraries|fetch-fm-emulator): could not download' "$output" || true)
+  rm -f "$output"
+  [ "$status" -ne 0 ] || return 0
+  if [ -n "$download" ]; then
+    echo "skipped: ${download#*: }"
+    return "$step_skip"
+  fi
+  return "$status"
+}
+
+windows_programs() {  # required: 1 if a skip counts as a failure
+  local status=0
+  step --no-warnings "windows programs" build_windows_programs || status=$?
+  if [ "$status" -eq "$step_skip" ]; then status=$1; fi
+  return "$status"
+}
+
 web_page() {  # required: 1 if a skip counts as a failure
   local status=0
   step --no-warnings "web page" build_web_page || status=$?
@@ -89,11 +120,15 @@ case $what in
   web)
     configure "$@"
     web_page 1 ;;
+  windows)
+    configure $(without_tests) "$@"
+    windows_programs 1 ;;
   all)
     configure -DINTRO_TESTS=ON -DINTRO_BENCHMARKS=ON "$@"
     status=0
     build || status=$?
     web_page 0 || status=$?
+    windows_programs 0 || status=$?
     exit "$status" ;;
-  *) echo "usage: build.sh [show|programs|web|all] [cmake arguments]" >&2; exit 2 ;;
+  *) echo "usage: build.sh [show|programs|web|windows|all] [cmake arguments]" >&2; exit 2 ;;
 esac

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The Windows show under wine, in a virtual X server, as a user meets it:
+its window shows the picture, a real key press ends it through the closing
+fade at the VGA's pace, with exit status 1 and the three closing lines in the
+console it was started from (also through cmd, which picks the console
+build for "walruses-intro"), and it ends on time without a sound device or
+with one that stops taking data.
+
+Usage: windows_show_test.py WINDOWS_BIN SKIPPED_FILE WORK_DIRECTORY
+"""
+import os
+import re
+import select
+import stat
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_session import Wine, programs_or_skip  # noqa: E402
+
+WINDOWS_BIN, SKIPPED_FILE, WORK = map(os.path.abspath, sys.argv[1:4])
+programs_or_skip(WINDOWS_BIN, SKIPPED_FILE)
+TITLE = "The Walruses BBS"
+CLOSING_LINES = re.compile(
+    r"^Call The Walruses BBS today!  [^\n]+\nIntro by [^\n]+\ncontact info:  [^\n]+\n")
+# The opening static takes 126 refreshes (1.8 s) after the window opens; a
+# key sent earlier would only cut it short.
+AFTER_STATIC = 3.5
+# The closing fades over 64 refreshes at 70.086 Hz, 0.91 s, after the key is
+# seen; wine takes a little longer than Linux to end the process.
+CLOSING_TIME = (0.8, 2.0)
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def start_x_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    ready, _, _ = select.select([read_end], [], [], 30)
+    number = os.read(read_end, 32).decode().strip() if ready else ""
+    os.close(read_end)
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start")
+    return server, ":" + number
+
+
+class Run:
+    """One run of a Windows program under wine, its output kept in files."""
+
+    def __init__(self, wine, name, command, cwd=WINDOWS_BIN, **env):
+        self.display = wine.env["DISPLAY"]
+        self.out_path = os.path.join(WORK, name + ".out")
+        with open(self.out_path, "wb") as out, open(os.path.join(WORK, name + ".err"), "wb") as err:
+            self.process = subprocess.Popen(["wine"] + command, cwd=cwd, env=wine.environment(**env),
+                                            stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+
+    def x(self, *command):
+        return subprocess.run(list(command), env=dict(os.environ, DISPLAY=self.display),
+                              capture_output=True, text=True, timeout=30).stdout.strip()
+
+    def window(self):
+        # Wine's first start of a program in a new prefix takes some seconds.
+        for _ in range(600):
+            found = self.x("xdotool", "search", "--name", "^" + TITLE + "$")
+            if found:
+                return int(found.split()[0])
+            if self.process.poll() is not None:
+                return None
+            time.sleep(0.1)
+        return None
+
+    def colours(self, window, name):
+        shot = os.path.join(WORK, name)
+        self.x("import", "-window", str(window), shot)
+        found = self.x("convert", shot, "-format", "%k", "info:")
+        return int(found) if found.isdigit() else 0
+
+    def press(self, window, key="space"):
+        self.x("xdotool", "windowfocus", str(window))
+        self.x("xdotool", "key", key)
+
+    def finish(self, timeout=30):
+        """Exit status and seconds from now to the exit."""
+        begin = time.monotonic()
+        try:
+            status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None, timeout
+        return status, time.monotonic() - begin
+
+    def output(self):
+        with open(self.out_path, "rb") as out:
+            return out.read().decode(errors="replace").replace("\r\n", "\n")
+
+
+def run_to_a_key(run, name, shot=None):
+    """Waits for the window and the end of the static, presses a key and
+    checks that the show ended through its closing."""
+    window = run.window()
+    check(window is not None, f"{name}: a window titled \"{TITLE}\" opens")
+    if window is None:
+        run.process.kill()
+        run.process.wait()
+        return
+    time.sleep(AFTER_STATIC)
+    if shot:
+        shown = run.colours(window, shot)
+        check(shown > 16, f"{name}: the window shows the picture, not one flat colour ({shown} colours)")
+    run.press(window)
+    status, seconds = run.finish()
+    check(status == 1, f"{name}: a key ends the show with exit status 1 (got {status})")
+    check(CLOSING_LINES.match(run.output()) is not None,
+          f"{name}: the three closing lines on the console it was started from (got {run.output()!r})")
+    low, high = CLOSING_TIME
+    check(low <= seconds <= high,
+          f"{name}: the closing fade's 64 refreshes take {seconds:.2f} s, within {low}-{high} s")
+
+
+def main():
+    os.makedirs(WORK, exist_ok=True)
+    server, display = start_x_server()
+    wine = Wine(os.path.join(WORK, "wineprefix"), display)
+    # Wine finds no sound card here but says so on standard error; the
+    # renderer SDL picks draws through Direct3D on wine's OpenGL, which
+    # under Xvfb rasterizes on the CPU: one run takes it, the others draw
+    # straight into the window, as cheap as on Linux.
+    cheap = {"SDL_RENDER_DRIVER": "software"}
+    try:
+        run_to_a_key(Run(wine, "exe", ["walruses-intro.exe"]), "walruses-intro.exe", "frame_loop.png")
+        run_to_a_key(Run(wine, "com", ["walruses-intro.com"], **cheap), "walruses-intro.com")
+        run_to_a_key(Run(wine, "cmd", ["cmd", "/c", "walruses-intro"], **cheap),
+                     "\"walruses-intro\" typed in cmd")
+        silent = dict(cheap, WINEDLLOVERRIDES=wine.env["WINEDLLOVERRIDES"] + ";winealsa.drv,winepulse.drv=d")
+        run_to_a_key(Run(wine, "no_sound", ["walruses-intro.exe"], **silent), "without a sound device")
+        # A sound file nobody reads: the device stops taking data once the
+        # pipe is full, and the show must still end after its closing.
+        fifo = os.path.join(WORK, "sound.fifo")
+        if os.path.exists(fifo):
+            os.remove(fifo)
+        os.mkfifo(fifo)
+        held = os.open(fifo, os.O_RDWR)
+        stalled = dict(cheap, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=fifo)
+        run = Run(wine, "stalled", ["walruses-intro.exe"], **stalled)
+        window = run.window()
+        check(window is not None, "with a stalled sound device: the window opens")
+        if window is not None:
+            time.sleep(AFTER_STATIC)
+            run.press(window)
+        status, seconds = run.finish()
+        os.close(held)
+        check(status == 1 and seconds < 8,
+              f"with a stalled sound device: the show ends with status 1 soon after the key "
+              f"(status {status} after {seconds:.1f} s)")
+    finally:
+        wine.end()
+        server.terminate()
+        server.wait(timeout=10)
+    print(f"{len(failures)} failed" if failures else "all passed")
+    sys.exit(1 if failures else 0)
+
+
+main()

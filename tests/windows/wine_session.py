@@ -1,0 +1,50 @@
+"""A wine of the test's own for the Windows programs' tests: its prefix in the
+build tree, made afresh for each run, and its server ended afterwards.
+Exits with status 77 and "skipped: ..." where the programs cannot be run here
+for want of mingw-w64 (so they were not built) or of wine."""
+import os
+import shutil
+import subprocess
+import sys
+
+SKIP = 77
+
+
+def skip(why):
+    print("skipped: " + why, flush=True)
+    sys.exit(SKIP)
+
+
+def programs_or_skip(windows_bin, skipped_file):
+    if os.path.exists(skipped_file):
+        with open(skipped_file) as reason:
+            skip("the Windows programs are not built here: " + reason.read().strip())
+    if not shutil.which("wine"):
+        skip("wine is not installed (bash scripts/install-packages.sh windows installs it)")
+    if not os.path.isdir(windows_bin):
+        sys.exit(f"the Windows programs are not built: no {windows_bin} (bash scripts/build.sh windows)")
+
+
+class Wine:
+    def __init__(self, prefix, display=None):
+        self.prefix = prefix
+        shutil.rmtree(prefix, ignore_errors=True)
+        os.makedirs(prefix)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        WINEARCH="win64")
+        if display:
+            self.env["DISPLAY"] = display
+        # Its first start makes the prefix: several seconds, more on a loaded machine.
+        subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+
+    def environment(self, **more):
+        env = dict(self.env)
+        env.update(more)
+        return env
+
+    def end(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
