@@ -11,7 +11,12 @@
 #   build.sh all       the programs, the tests and the benchmarks, then the web
 #                      page where emscripten works here and the Windows
 #                      programs where mingw-w64 is installed (the default)
+#   build.sh release   the programs, the web page and the Windows programs,
+#                      then a release of them gathered into dist/ by
+#                      scripts/release.sh: the web page with the Windows zip,
+#                      the Debian package and the video
 #   INTRO_BUILD_DIR    the build folder (default build)
+#   INTRO_DIST_DIR     the release's folder (default dist)
 # Where the web page cannot be built (no working emscripten, no network for
 # the FM emulator's source package), `all` says why in one line and builds
 # the rest; `web` fails with that line. The same holds for the Windows
@@ -28,8 +33,10 @@ what=${1:-all}
 configure() {
   step configure configure_build "$@" && return 0
   step_record build skipped "the configure step failed"
-  [ "$what" != all ] && [ "$what" != web ] || step_record "web page" skipped "the configure step failed"
-  [ "$what" != all ] && [ "$what" != windows ] || step_record "windows programs" skipped "the configure step failed"
+  [ "$what" != all ] && [ "$what" != web ] && [ "$what" != release ] ||
+    step_record "web page" skipped "the configure step failed"
+  [ "$what" != all ] && [ "$what" != windows ] && [ "$what" != release ] ||
+    step_record "windows programs" skipped "the configure step failed"
   exit 1
 }
 # A library or tool CMake cannot find is a package not yet installed.
@@ -123,6 +130,14 @@ case $what in
   windows)
     configure $(without_tests) "$@"
     windows_programs 1 ;;
+  release)
+    configure $(without_tests) "$@"
+    status=0
+    build || status=$?
+    web_page 0 || status=$?
+    windows_programs 0 || status=$?
+    [ "$status" -eq 0 ] || exit "$status"
+    bash scripts/release.sh "$build_dir" "${INTRO_DIST_DIR:-dist}" ;;
   all)
     configure -DINTRO_TESTS=ON -DINTRO_BENCHMARKS=ON "$@"
     status=0
@@ -130,5 +145,5 @@ case $what in
     web_page 0 || status=$?
     windows_programs 0 || status=$?
     exit "$status" ;;
-  *) echo "usage: build.sh [show|programs|web|windows|all] [cmake arguments]" >&2; exit 2 ;;
+  *) echo "usage: build.sh [show|programs|web|windows|all|release] [cmake arguments]" >&2; exit 2 ;;
 esac

@@ -20,15 +20,17 @@ show_packages=(
   ffmpeg
 )
 # cpack reads the programs' library dependencies with dpkg-shlibdeps
-# (dpkg-dev), which tells programs from other files with file.
-package_packages=(dpkg-dev file)
+# (dpkg-dev), which tells programs from other files with file; a release
+# (build.sh release) packs the Windows programs with zip.
+package_packages=(dpkg-dev file zip)
 # The tests and benchmarks, the sanitizer and fuzz builds, the desktop checks
 # under Xvfb, the tools that check the Debian package (with the manual pages
-# of a standard system, whose files it must not take over), and the formatter.
+# of a standard system, whose files it must not take over) and unzip, which
+# opens the release's zip, and the formatter.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil strace
-  lintian desktop-file-utils appstream man-db manpages
+  lintian desktop-file-utils appstream man-db manpages unzip
 )
 
 # The web page: emscripten, node to serve the page and drive its tests in

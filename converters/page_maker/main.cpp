@@ -36,13 +36,8 @@ int make_font_sheet(const std::string& font_path, const std::string& out) {
 int make_page(const std::string& template_path, const std::string& out, int count,
               char** settings) {
   page_values values = closing_line_values();
-  for (int i = 0; i < count; ++i) {
-    std::string setting = settings[i];
-    size_t equals = setting.find('=');
-    if (equals == std::string::npos || equals == 0) return fail("not NAME=VALUE: " + setting);
-    values[setting.substr(0, equals)] = setting.substr(equals + 1);
-  }
   std::string page, filled, error;
+  if (!add_text_values(count, settings, values, error)) return fail(error);
   if (!read_text_file(template_path, page, error)) return fail(error);
   if (!fill_page_template(page, values, filled, error))
     return fail(base_name(template_path) + ": " + error);

@@ -1,17 +1,5 @@
 #include "converters/page_maker/page_template.h"
 
-#include "assets/closing_lines.h"
-
-page_values closing_line_values() {
-  return {
-      {"advert_line", std::string(closing_advert) + dial_in_number},
-      {"credit_line", closing_credit},
-      {"contact_line", std::string(closing_contact) + contact_address},
-      {"dial_in_number", dial_in_number},
-      {"contact_address", contact_address},
-  };
-}
-
 std::string html_escaped(const std::string& text) {
   std::string out;
   for (char c : text) {

@@ -2,13 +2,11 @@
 // Fills the web page's template: every @name@ in it becomes the value of that
 // name, escaped for HTML, so the page states the show's own texts (its closing
 // lines) and the build's facts without restating them by hand.
-#include <map>
 #include <string>
 
-using page_values = std::map<std::string, std::string>;
+#include "converters/common/text_values.h"
 
-// The closing lines as the show prints them, and the two settings inside them.
-page_values closing_line_values();
+using page_values = text_values;
 
 // False with `error` naming the first @name@ that has no value.
 bool fill_page_template(const std::string& page, const page_values& values, std::string& filled,

@@ -14,17 +14,13 @@ foreach(file ${INTRO_TEXT_FONT} ${INTRO_TEXT_FONT_LICENCE})
   endif()
 endforeach()
 
-# The native package's file as CPack names it, offered when it sits beside the page.
-execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE
-                ERROR_QUIET RESULT_VARIABLE deb_arch_failed)
-if(deb_arch_failed OR NOT deb_arch)
-  set(deb_arch amd64)
-endif()
-
+# The release's files, offered when they sit beside the page.
+include(${PROJECT_SOURCE_DIR}/cmake/release_files.cmake)
 set(page_values
   version=${PROJECT_VERSION}
-  package_file=${PROJECT_NAME}_${PROJECT_VERSION}_${deb_arch}.deb
-  video_file=${PROJECT_NAME}.mp4
+  zip_file=${release_zip_file}
+  package_file=${release_package_file}
+  video_file=${release_video_file}
   page_address=${INTRO_WEB_ADDRESS})
 add_custom_command(OUTPUT ${out}/index.html
   COMMAND page-maker page ${page}/index.html ${out}/index.html ${page_values}

@@ -237,11 +237,16 @@
     lines: layer.textContent.split('\n'),
   });
 
-  // ---- downloads: offered only when they sit beside the page
+  // ---- downloads: offered only when they sit beside the page, with the
+  // size the server gives for each
+  const size = (bytes) => bytes >= 1e6 ? `${(bytes / 1e6).toFixed(1)}\u00a0MB`
+    : bytes >= 1e3 ? `${Math.round(bytes / 1e3)}\u00a0kB` : `${bytes}\u00a0bytes`;
   for (const item of document.querySelectorAll('#downloads li')) {
     const link = item.querySelector('a');
     fetch(link.href, { method: 'HEAD', cache: 'no-store' }).then((response) => {
       if (!response.ok) return;
+      const bytes = parseInt(response.headers.get('content-length'), 10);
+      if (bytes >= 0) item.querySelector('.size').textContent = `, ${size(bytes)}`;
       item.hidden = false;
       $('downloads').hidden = false;
     }).catch(() => {});
