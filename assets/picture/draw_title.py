@@ -100,7 +100,7 @@ NARROW = {
     " ": lambda st: max(3, st.width // 2 - 1),
     "W": lambda st: st.width + st.width // 2 + st.stem // 2,
     "I": lambda st: st.stem,
-    "&": lambda st: len(SMALL_AMPERSAND[0]),
+    "&": lambda st: len(SMALL_AMPERSAND[0]) - 1,  # the kick of its tail overhangs the gap
 }
 
 
@@ -338,18 +338,18 @@ def letter(c, st):
     return g
 
 
-SMALL_AMPERSAND = [
-    "..####...",
-    ".##..##..",
-    ".##..##..",
-    ".##.##...",
-    "..###....",
-    ".####..##",
-    "##..##.##",
-    "##...###.",
-    "##....##.",
-    "##...####",
-    ".####..##",
+SMALL_AMPERSAND = [  # a small closed loop over a larger one, the crossing stroke kicking out right
+    "..####....",
+    ".##..##...",
+    ".##..##...",
+    "..####....",
+    ".####..##.",
+    "##..##.##.",
+    "##...###..",
+    "##....##..",
+    "##...####.",
+    ".#####.##.",
+    "..###...##",
 ]
 
 
@@ -438,6 +438,8 @@ def extrude(g, depth):
 # rows of ordered dither that lead into it). The white-to-blue horizon is hard.
 CHROME = [(0.0, LIGHT, 0), (0.16, HIGHLIGHT, 3), (0.53, MID, 0), (0.80, LIGHT, 3)]
 FROST = [(0.0, HIGHLIGHT, 0), (0.40, LIGHT, 2), (0.80, MID, 2)]  # grades fall on stems, not bars
+# The number's own recipe, without white, so that the lower third stands back from BBS.
+NUMBER_FILL = [(0.0, LIGHT, 0), (0.40, MID, 2)]
 
 
 def fill_colour(fill, row, rows, x):
@@ -486,7 +488,7 @@ def face_colour(mask, st, fill, top, x, y):
     colour = fill_colour(fill, y - top, st.height, x)
     top_edge = not mask.get(x, y - 1) and not mask.get(x + 1, y - 1)  # the lean's steps are none
     if top_edge or (st.block and not (mask.get(x - 1, y) and mask.get(x, y - 1))):
-        return HIGHLIGHT
+        return fill[0][1] if fill is NUMBER_FILL else HIGHLIGHT  # the number has no white
     if st.block and (not mask.get(x, y + 1) or not mask.get(x + 1, y)):
         return SHADOW if colour == MID else MID
     return colour
@@ -532,31 +534,22 @@ def speed_bars(canvas, st, top, left, right, gap):
         paint(canvas, mask, st, top, [(0.0, colour, 0)])
 
 
-def highlight_bar(canvas, left, right):
-    """A chrome bar a row below the name's shadow, leaning with it: a white
-    top edge, light blue below and a dark underside, its ends in mid blue."""
-    px = canvas.load()
-    middle, half = (left + right) / 2, (right - left) / 2
-    for y, (core, rim) in ((74, (HIGHLIGHT, LIGHT)), (75, (LIGHT, MID)), (76, (OUTLINE, OUTLINE))):
-        for x in range(left - 8, right + 8):
-            d = abs(x - (76 - y) - middle) / half
-            if d > 1.0:
-                continue
-            colour = core if d < (0.55 if y == 74 else 0.8) else rim
-            px[x, y] = colour if d <= 0.9 else (MID if y < 76 else OUTLINE)
-    return round(middle) + 1
-
-
 # A 4x4 ordered dither: the threshold, in sixteenths, of each position.
 BAYER = ((0, 8, 2, 10), (12, 4, 14, 6), (3, 11, 1, 9), (15, 7, 13, 5))
 COPPER = (BACKGROUND, OUTLINE, MID, LIGHT, HIGHLIGHT)
 
 
+# How far in from each screen edge each row of a copper bar starts, top to
+# bottom: the core reaches furthest, so each end tapers to a point.
+BAR_REACH = (44, 36, 31, 28, 31, 36, 44)
+
+
 def band_frame(canvas):
     """Copper bars above and below the message band, two rows clear of its
     lines: seven rows from indigo through blue to a white core and back, lit
-    in the middle and fading out by ordered dither before the screen's edges,
-    so that they read as light rather than as stripes."""
+    in the middle and darkening by ordered dither toward the ends, which taper
+    in solid runs (a dither into black would leave lone dots) before the
+    screen's edges, so that they read as light rather than as stripes."""
     px = canvas.load()
     for top in (79, 106):
         for row, peak in enumerate((1, 2, 3, 4, 3, 2, 1)):
@@ -566,11 +559,9 @@ def band_frame(canvas):
                 level = peak * (1.0 if d < 40 else max(0.0, 1 - (d - 40) / 112))
                 threshold = (BAYER[y % 4][x % 4] + 0.5) / 16
                 px[x, y] = COPPER[min(4, int(level + threshold)) if level > 0 else 0]
-        # a background pixel the dither closes in on all four sides is a speck: fill it
-        for y in range(top, top + 7):
-            for x in range(1, WIDTH - 1):
-                if px[x, y] == BACKGROUND and all(
-                        px[a, b] != BACKGROUND for a, b in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))):
+                if x < BAR_REACH[row] or x > WIDTH - 1 - BAR_REACH[row]:
+                    px[x, y] = BACKGROUND
+                elif px[x, y] == BACKGROUND:
                     px[x, y] = OUTLINE
 
 
@@ -599,8 +590,7 @@ def the_with_streaks(canvas, left, top):
         paint(canvas, streak, THE, top, [(0.0, colour, 0)])
 
 
-# The lines of the picture. Face rows: THE 8-19, the name 28-67 with its
-# highlight bar in rows 74-76, the band's copper bars in rows 79-85 and
+# The lines of the picture. Face rows: THE 8-19, the name 28-67, the band's copper bars in rows 79-85 and
 # 106-112, BBS 118-147, the operators 183-193; the number's faces sit in rows
 # 160-172.
 THE = Style(height=12, stem=3, bar=2, cut=2, inner=0, width=11, gap=4, depth=1, lean=0.4, block=False)
@@ -624,8 +614,8 @@ def palette():
     entries[HIGHLIGHT] = (63, 63, 63)
     entries[LIGHT] = (38, 54, 63)
     entries[MID] = (14, 32, 56)
-    entries[OUTLINE] = (17, 11, 38)  # dark, but still an edge on black
-    entries[SHADOW] = (32, 25, 58)   # the extrusion, a blue-violet a shade lighter than the face's mid blue
+    entries[OUTLINE] = (8, 6, 26)    # dark, but still an edge on black, and darker than the balls' rims
+    entries[SHADOW] = (24, 16, 46)   # the extrusion, a blue-violet below the face's mid blue: depth
     return entries
 
 
@@ -648,7 +638,7 @@ def number_glyph(c):
             for x in range(face.width):
                 if face.ink[y][x] and x + 1 < width:
                     mask.ink[NUMBER_FACE_TOP + y][x + 1] = True
-        paint(cell, mask, NUMBER, NUMBER_FACE_TOP, FROST)
+        paint(cell, mask, NUMBER, NUMBER_FACE_TOP, NUMBER_FILL)
     return cell
 
 
@@ -674,18 +664,16 @@ def write_number_glyphs(path):
 
 def draw_title():
     canvas = Image.new("P", (WIDTH, HEIGHT), BACKGROUND)
-    the_with_streaks(canvas, 36, 8)
+    the_with_streaks(canvas, 64, 8)  # its streaks start no further left than the bars' tips
     name_left, name_right = lettering(canvas, "WALRUSES", NAME, 28, CHROME)
     left, right = lettering(canvas, "BBS", BOARD, 118, CHROME)
     speed_bars(canvas, BOARD, 118, left, right + round(BOARD.lean * BOARD.height), 9)
     lettering(canvas, "SYSOPS: TUSK & BLUBBER", SMALL, 183, FROST)
-    bar_glint = highlight_bar(canvas, name_left + 10, name_right + NAME.depth + 3)
     band_frame(canvas)
-    # glints in three ranks: a great star where the name ends, a lesser one
-    # where it begins, a spark where the bar is brightest
-    star(canvas, name_right + 3, 28, [HIGHLIGHT] * 3 + [LIGHT] * 2 + [MID] * 2 + [OUTLINE], [HIGHLIGHT, LIGHT, MID])
-    star(canvas, name_left + 8, 27, [HIGHLIGHT, LIGHT, LIGHT, MID], [LIGHT])
-    star(canvas, bar_glint, 74, [HIGHLIGHT, LIGHT])
+    # a great star where the name begins, clear of the balls' paths, and a
+    # lesser one where it ends, which the top ball sweeps over
+    star(canvas, name_left + 8, 28, [HIGHLIGHT] * 3 + [LIGHT] * 2 + [MID] * 2 + [OUTLINE], [HIGHLIGHT, LIGHT, MID])
+    star(canvas, name_right + 3, 27, [HIGHLIGHT, LIGHT, LIGHT, MID], [LIGHT])
     return canvas
 
 

@@ -25,6 +25,11 @@ using headless_retrace_observer =
     std::function<void(long n, const uint8_t* memory, const uint8_t* colours)>;
 void headless_on_retrace(headless_retrace_observer observer);
 
+// Called with each text the show writes to its console, which then goes
+// there instead of to standard output: a tool says where the closing lines
+// go, and finds out whether they got there.
+void headless_on_console(std::function<void(const char* text)> observer);
+
 // Called by process_exit with the show's status before the process ends.
 // A test may throw from it to get control back.
 void headless_on_exit(std::function<void(int status)> observer);

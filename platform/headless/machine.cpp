@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/headless/headless.h"
@@ -18,6 +20,7 @@ struct machine_state {
   uint8_t colour_table[vga_colour_table_size];
   int video_mode = 3;
   int failing_allocations = 0;
+  std::function<void(const char*)> console_observer;
 };
 machine_state state;
 }  // namespace
@@ -45,7 +48,16 @@ uint16_t bios_read_key() {
   return 0x1C0D;  // Enter
 }
 
-void console_write(const char* text) { std::fputs(text, stdout); }
+void headless_on_console(std::function<void(const char*)> observer) {
+  state.console_observer = std::move(observer);
+}
+
+void console_write(const char* text) {
+  if (state.console_observer)
+    state.console_observer(text);
+  else
+    std::fputs(text, stdout);
+}
 
 void process_exit(int status) {
   std::fflush(stdout);

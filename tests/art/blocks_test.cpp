@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "assets/font.h"
+#include "assets/message_lines.h"
 #include "assets/picture_block.h"
 #include "platform/vga.h"
 
@@ -91,12 +93,12 @@ double luminance(int entry) {
   return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
 }
 
-// On black the outline must still draw the letters' edge, and the extrusion
-// must read as a body of its own, not sink below the face's mid blue.
-TEST(BuiltBlocks, OutlineAndExtrusionCarryOnBlack) {
-  EXPECT_GE(luminance(102), 12.0);
-  EXPECT_GT(luminance(134), luminance(62));
-  EXPECT_GT(luminance(134), luminance(102));
+// The extrusion reads as depth: darker than the face's mid blue, lighter
+// than the outline, which is still an edge on black.
+TEST(BuiltBlocks, ExtrusionRecedesBehindTheFaceAndTheOutlineStillShows) {
+  EXPECT_LT(luminance(134), luminance(62));
+  EXPECT_GT(luminance(134), luminance(102) + 6.0);
+  EXPECT_GE(luminance(102), 6.0);
 }
 
 // The bars framing the band read as light: down the middle column each one
@@ -124,6 +126,30 @@ TEST(BuiltBlocks, BandFrameIsLitInTheMiddleAndFadesBeforeTheEdges) {
   }
 }
 
+// A bar ends in a taper, each row one solid run no longer than the row nearer
+// the core: a dither into black leaves lone dots that read as dust.
+TEST(BuiltBlocks, BandFrameEndsInSolidTapers) {
+  const uint8_t* pixels = picture_block + picture_palette_size;
+  for (auto [first, last] : {std::pair{77, 87}, std::pair{104, 116}}) {
+    std::vector<int> lengths;  // of the rows holding ink, top to bottom
+    for (int y = first; y <= last; ++y) {
+      const uint8_t* row = pixels + y * vga_columns;
+      int runs = 0, length = 0;
+      for (int x = 0; x < vga_columns; ++x) {
+        if (row[x] == 32) continue;
+        runs += x == 0 || row[x - 1] == 32;
+        ++length;
+      }
+      EXPECT_LE(runs, 1) << "row " << y << " breaks into " << runs << " pieces";
+      if (length) lengths.push_back(length);
+    }
+    auto core = std::max_element(lengths.begin(), lengths.end());
+    EXPECT_TRUE(std::is_sorted(lengths.begin(), core + 1)) << "rows " << first << "-" << last;
+    EXPECT_TRUE(std::is_sorted(core, lengths.end(), std::greater<>()))
+        << "rows " << first << "-" << last;
+  }
+}
+
 int ink_width(int cell, int row_from, int row_to, int& rows) {
   int first = 16, last = -1;
   rows = 0;
@@ -140,17 +166,24 @@ int ink_width(int cell, int row_from, int row_to, int& rows) {
   return last - first + 1;
 }
 
-// A one-pixel stroke between slits is a scratch at 4:3; the exclamation
-// mark's dot and the full stop are one size.
-TEST(BuiltBlocks, FontHasNoHairlineStrokesAndOneSizeOfDot) {
-  for (int cell = 0; cell < 36; ++cell) {
+bool font_ink(int cell, int row, int column) {
+  return column >= 0 && column < 16 &&
+         font_block[cell * font_cell_size + row * font_row_stride + column] != 0;
+}
+
+// A one-pixel stroke, or a one-pixel slit between two strokes, is a scratch
+// at 4:3; the exclamation mark's dot and the full stop are one size.
+TEST(BuiltBlocks, FontHasNoHairlineStrokesOrSlitsAndOneSizeOfDot) {
+  for (int cell = 0; cell < 48; ++cell) {
     for (int row = 0; row < 16; ++row) {
-      const uint8_t* line = font_block + cell * font_cell_size + row * font_row_stride;
       for (int column = 0; column < 16; ++column) {
-        bool lone = line[column] && (column == 0 || !line[column - 1]) &&
-                    (column == 15 || !line[column + 1]);
-        EXPECT_FALSE(lone) << "glyph '" << alphabet[cell] << "' row " << row << " column "
-                           << column;
+        bool ink = font_ink(cell, row, column);
+        bool left = font_ink(cell, row, column - 1), right = font_ink(cell, row, column + 1);
+        EXPECT_FALSE(ink && !left && !right && cell < 36)
+            << "glyph '" << alphabet[cell] << "' row " << row << " column " << column
+            << ": a stroke one pixel wide";
+        EXPECT_FALSE(!ink && left && right) << "glyph '" << alphabet[cell] << "' row " << row
+                                            << " column " << column << ": a slit one pixel wide";
       }
     }
   }
@@ -159,5 +192,44 @@ TEST(BuiltBlocks, FontHasNoHairlineStrokesAndOneSizeOfDot) {
   int dot = ink_width(36, 12, 15, dot_rows);
   EXPECT_EQ(dot, stop);
   EXPECT_EQ(dot_rows, stop_rows);
+}
+
+// Blank columns between two characters drawn side by side, at the rows where
+// both have ink, the narrowest.
+int gap_between(char first, char second) {
+  int a = static_cast<int>(std::string_view(alphabet).find(first));
+  int b = static_cast<int>(std::string_view(alphabet).find(second));
+  int narrowest = 32;
+  for (int row = 0; row < 16; ++row) {
+    int right = -1, left = 16;
+    for (int column = 0; column < 16; ++column) {
+      if (font_ink(a, row, column)) right = column;
+      if (font_ink(b, row, 15 - column)) left = 15 - column;
+    }
+    if (right >= 0 && left < 16) narrowest = std::min(narrowest, 16 + left - right - 1);
+  }
+  return narrowest;
+}
+
+// In the show's own lines, a stop, comma or exclamation mark follows its word
+// as closely as the word's letters follow each other, not a space's width on.
+TEST(BuiltBlocks, PunctuationFollowsItsWordAsItsLettersDo) {
+  auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  int widest_letter_gap = 0;
+  for (const char* line : message_lines) {
+    for (const char* c = line; c[0] && c[1]; ++c) {
+      if (letter(c[0]) && letter(c[1]))
+        widest_letter_gap = std::max(widest_letter_gap, gap_between(c[0] - 32, c[1] - 32));
+    }
+  }
+  ASSERT_GT(widest_letter_gap, 0);
+  for (const char* line : message_lines) {
+    for (const char* c = line; c[0] && c[1]; ++c) {
+      bool stop = std::string_view(".,!").find(c[1]) != std::string_view::npos;
+      if (letter(c[0]) && stop) {
+        EXPECT_LE(gap_between(c[0] - 32, c[1]), widest_letter_gap) << "\"" << line << "\"";
+      }
+    }
+  }
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #   heard      SDL's disk audio driver writes it to a file, which LEVELS_CHECKER judges
 #   no-device  no audio driver can be opened: the show runs silent, without a word
 #   no-card    ALSA finds no such device: the same, and ALSA's own messages stay unseen
+#   home-unwritable  PulseAudio's client with a home folder it cannot write
+#              into: its messages stay unseen too
 #   lost       the disk driver fails at its first full buffer: the device is lost
 #   stalled    the disk driver writes into a FIFO that nobody reads: the device
 #              stops taking data, and the process still ends after the closing
@@ -11,7 +13,8 @@
 #              end it at once, by the signal
 #   stalled-open  the FIFO has no reader at all, so opening the device waits
 #              for ever: the show runs silent and ends through its closing
-# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|lost|stalled|stalled-signals|stalled-open
+# Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|home-unwritable|lost|stalled|
+#          stalled-signals|stalled-open
 #          [LEVELS_CHECKER [--fade]]
 set -euo pipefail
 program=$1 work=$2 sound=$3
@@ -23,6 +26,8 @@ case $sound in
   heard) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" ;;
   no-device) export SDL_AUDIODRIVER=no-such-driver ;;
   no-card) export SDL_AUDIODRIVER=alsa AUDIODEV=no-such-device ;;
+  # Not even root can make a folder inside /proc.
+  home-unwritable) export SDL_AUDIODRIVER=pulseaudio HOME=/proc/self XDG_CONFIG_HOME= ;;
   lost) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full ;;
   stalled | stalled-signals)
     # Held open for reading and writing here, so the program's open does not
@@ -83,7 +88,7 @@ show_pid=
 lines=$(wc -l <"$work/stdout.txt")
 [ "$lines" -eq 3 ] || { echo "$lines closing lines, expected 3" >&2; cat "$work/stdout.txt" >&2; exit 1; }
 case $sound in
-  no-device | no-card)
+  no-device | no-card | home-unwritable)
     [ ! -s "$work/stderr.txt" ] || { echo "a silent show wrote to standard error:" >&2; cat "$work/stderr.txt" >&2; exit 1; } ;;
 esac
 [ $# -eq 0 ] || "$1" "$work/sound.raw" "$key_seconds" "${@:2}"

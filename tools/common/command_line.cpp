@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,14 +11,29 @@
 
 #include "tools/common/option_error.h"
 
-void print_help_and_exit(const char* help) {
+namespace {
+// What was printed must have got there: a full disk or a closed standard
+// output is an error, not a done job.
+[[noreturn]] void exit_once_printed(const char* program) {
+  bool written = !std::ferror(stdout);
+  // Closed here, so that a file system that writes at the close says so too.
+  if (std::fclose(stdout) == 0 && written) std::exit(tool_done);
+  std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
+               std::strerror(errno ? errno : EIO));
+  std::_Exit(tool_failed);
+}
+}  // namespace
+
+void print_help_and_exit(const char* program, const char* help) {
+  errno = 0;
   std::fputs(help, stdout);
-  std::exit(tool_done);
+  exit_once_printed(program);
 }
 
 void print_version_and_exit(const char* program) {
+  errno = 0;
   std::printf("%s (%s) %s\n", program, TOOLS_PACKAGE, TOOLS_VERSION);
-  std::exit(tool_done);
+  exit_once_printed(program);
 }
 
 bool take_file_name(const char* program, const char* option, const char* value, std::string& path) {

@@ -13,11 +13,12 @@
 inline constexpr int tool_done = 0;
 inline constexpr int tool_failed = 2;
 
-// --help: the text on standard output, then the end with tool_done.
-[[noreturn]] void print_help_and_exit(const char* help);
+// --help: the text on standard output, then the end with tool_done, or
+// with tool_failed and the reason if it could not be written.
+[[noreturn]] void print_help_and_exit(const char* program, const char* help);
 
 // --version: "<program> (<package>) <version>" on standard output, as GNU
-// tools print it, then the end with tool_done.
+// tools print it, then the end as for --help.
 [[noreturn]] void print_version_and_exit(const char* program);
 
 // Takes an option's file name into `path`; an empty one is refused with a

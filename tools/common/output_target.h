@@ -6,18 +6,23 @@
 //   stopped run leaves the old file (or nothing) behind. The new file gets
 //   the old one's mode, and its owner and group where the user may set them;
 //   it is a new file all the same, so another hard link keeps the old bytes.
-//   A file the user may not write is refused before anything is written, as
-//   the shell's ">" refuses it (and, as there, root may write any);
-// - a symbolic link is followed: its target is the file written;
-// - a name of one of the process's own descriptors (/dev/stdout, /dev/stderr,
-//   /dev/fd/N, /proc/self/fd/N, or a link to one) is written into that open
-//   descriptor, as the shell set it up, so that ">>" appends;
+//   What would refuse the rename at the end, or the shell's ">" (see
+//   output_rules.h), refuses it before anything is written;
+// - a symbolic link is followed, as the kernel follows one for the shell: its
+//   target is the file written;
+// - a name of one of the descriptors the process was given, however spelt
+//   (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N, a link to one,
+//   or any name of the file that such a descriptor has open, as after
+//   ">> log"), is written into that open descriptor, as the shell set it up,
+//   so that ">>" appends and nothing the shell writes there is lost;
 // - anything else that exists (a device such as /dev/null, a FIFO, a socket)
 //   is opened and written straight into, never replaced;
 // - "-" is standard output, written straight into; what the program prints
 //   to standard output from then on goes to standard error (so too when a
 //   name of descriptor 1 is written);
 // - a directory is refused.
+// The shared parts are in output_target.cpp; the rest depends on the system
+// (output_target_posix.cpp).
 
 #include <sys/stat.h>
 
@@ -57,13 +62,6 @@ bool output_target_commit(output_target& target, std::string& problem);
 // Closes the descriptor and removes the temporary file, if any. Safe to repeat.
 void output_target_abandon(output_target& target);
 
-// Whether this user may replace the existing file or directory at `path`
-// (links followed), as the shell's ">" finds it: the kernel's answer to
-// writing it (permissions, ACLs, a read-only file system; root may write
-// any), asked without opening it. A directory with the sticky bit (/tmp) also
-// keeps others from renaming over what they do not own. If not, errno says why.
-bool may_replace(const std::string& path, const struct stat& file);
-
 // A name for a temporary file beside `path` (same directory, so a rename is
 // atomic) that stays within the file system's limit on a name's length;
 // `attempt` makes another one when the first is taken.
@@ -73,6 +71,14 @@ std::string temporary_name_beside(const std::string& path, int attempt);
 // device and inode, a new one by its directory's real path and its own name.
 // Two names that write the same file have equal identities.
 std::string output_identity(const std::string& name);
+
+// Whether the name is spelt as one of the process's descriptors, open or
+// not (/dev/stdout, /dev/fd/N, /proc/self/fd/N, a link to one).
+bool names_a_descriptor(const std::string& name);
+
+// Whether what the name stands for takes any number of writers without harm
+// (a character device: a null device, a terminal).
+bool takes_any_number_of_writers(const std::string& name);
 
 struct named_output {
   std::string option;  // e.g. "--wav"

@@ -31,7 +31,8 @@ void run_output_add_file(output_file& file);
 void run_outputs_keep();
 
 // "<tool>: <problem>" as one line on standard error, the progress line taken
-// away first so that the two do not run together.
+// away first so that the two do not run together; a control character in it
+// (from an encoder, a file's name) is shown quoted.
 void report_run_problem(const std::string& problem);
 
 // Removes every output not kept yet.

@@ -7,6 +7,7 @@
 #include "music/player_commands.h"
 #include "platform/headless/headless_sound.h"
 #include "tools/common/command_line.h"
+#include "tools/common/given_descriptors.h"
 #include "tools/common/output_target.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/run_outputs.h"
@@ -60,6 +61,7 @@ void play(const std::vector<uint8_t>& module, const render_options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  take_given_descriptors();
   render_options options;
   if (!parse_render_options(argc, argv, options)) return tool_failed;
 

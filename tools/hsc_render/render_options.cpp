@@ -59,7 +59,7 @@ bool fail(const char* what, const char* value) { return option_error(program, wh
 bool parse_one(int code, char** argv, render_options& options) {
   const char* value = optarg;
   switch (code) {
-    case 'h': print_help_and_exit(hsc_render_help);
+    case 'h': print_help_and_exit(program, hsc_render_help);
     case version_option: print_version_and_exit(program);
     case seconds_option:
       if (!parse_seconds(value, options.seconds_numerator, options.seconds_denominator))

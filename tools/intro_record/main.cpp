@@ -7,11 +7,13 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_recording.h"
 #include "tools/common/command_line.h"
+#include "tools/common/given_descriptors.h"
 #include "tools/common/output_file.h"
 #include "tools/common/output_target.h"
 #include "tools/common/run_outputs.h"
 #include "tools/common/sound_outputs.h"
 #include "tools/common/stop_signals.h"
+#include "tools/intro_record/console_lines.h"
 #include "tools/intro_record/export_assets.h"
 #include "tools/intro_record/options.h"
 #include "tools/intro_record/picture_outputs.h"
@@ -78,6 +80,7 @@ std::string inside_frames_folder(const std::vector<named_output>& outputs,
 }  // namespace
 
 int main(int argc, char** argv) {
+  take_given_descriptors();
   record_options options;
   if (!parse_record_options(argc, argv, options)) return tool_failed;
   if (!options.export_dir.empty()) {
@@ -118,9 +121,17 @@ int main(int argc, char** argv) {
     run_fail(trace.file.problem());
   if (!sound_outputs_open(options.wav_path, options.opl_log_path, problem)) run_fail(problem);
   if (!start_picture_outputs(options.pictures)) run_outputs_abandon_and_exit(tool_failed);
+  // Where the closing lines go is settled once the outputs have taken
+  // standard output or not.
+  if (!console_lines_writable(problem)) run_fail(problem);
+  write_console_lines();
   start_progress(retraces);
   stop_at_limit(last_key, options.limit);
   // Every output is finished and checked before the first is kept.
-  headless_on_exit([](int) { run_outputs_keep(); });
+  headless_on_exit([](int) {
+    std::string problem;
+    if (!console_lines_closed(problem)) run_fail(problem);
+    run_outputs_keep();
+  });
   intro_main();
 }

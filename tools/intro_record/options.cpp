@@ -60,7 +60,7 @@ bool fail(const char* what, const char* value) { return option_error(program, wh
 bool parse_one(int code, int index, int argc, char** argv, record_options& options) {
   const char* value = optarg;
   switch (code) {
-    case 'h': print_help_and_exit(intro_record_help);
+    case 'h': print_help_and_exit(program, intro_record_help);
     case version_option: print_version_and_exit(program);
     case keys_option:
       if (!parse_key_list(value, options.keys))

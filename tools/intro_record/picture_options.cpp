@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "tools/common/option_error.h"
-#include "tools/intro_record/video_encoding.h"
+#include "tools/common/output_target.h"
 
 namespace {
 bool fail(const char* what, const char* value) { return option_error("intro-record", what, value); }
@@ -77,6 +77,12 @@ bool parse_picture_option(std::string_view name, const char* value, const char* 
   return true;
 }
 
+bool video_container_of(const std::string& path, video_container& container) {
+  if (container_from_name(path, container)) return true;
+  container = video_container::matroska;
+  return names_a_descriptor(path);
+}
+
 bool check_picture_options(const picture_options& options) {
   // Found now, not when the finished file is to be renamed into place.
   for (const snapshot_request& shot : options.snapshots)
@@ -88,7 +94,7 @@ bool check_picture_options(const picture_options& options) {
     return fail("--lossless is a kind of video", "give --video FILE.mkv as well");
   if (options.video_path.empty()) return true;
   video_container container;
-  if (!container_from_name(options.video_path, container))
+  if (!video_container_of(options.video_path, container))
     return fail("--video: the extension must be .mp4, .mkv or .webm, got",
                 options.video_path.c_str());
   if (options.lossless && container != video_container::matroska)

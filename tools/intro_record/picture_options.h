@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/intro_record/frame_image.h"
+#include "tools/intro_record/video_encoding.h"
 
 struct snapshot_request {
   long retrace;  // the frame as the n-th retrace wait sees it, n from 1
@@ -30,6 +31,11 @@ frame_scale png_scale(const picture_options& options);
 // one line naming it and returns false.
 bool parse_picture_option(std::string_view name, const char* value, const char* second,
                           picture_options& options);
+
+// The container of the video named `path`: from its extension, or, for a
+// name of one of the program's descriptors without one (/dev/stdout),
+// Matroska, which ffmpeg can write as a stream. False if neither.
+bool video_container_of(const std::string& path, video_container& container);
 
 // Checks the options together (e.g. --lossless needs a .mkv --video). Prints
 // one line and returns false on a conflict.

@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
 #include "tools/common/command_line.h"
+#include "tools/common/output_rules.h"
 #include "tools/common/output_target.h"
 #include "tools/common/run_outputs.h"
 #include "tools/intro_record/png_image.h"
@@ -34,10 +35,11 @@ std::string without_trailing_slashes(std::string path) {
   return path;
 }
 
-bool directory_is_empty(const std::string& path) {
+// False with errno set when it cannot be looked into.
+bool directory_is_empty(const std::string& path, bool& empty) {
   DIR* directory = opendir(path.c_str());
   if (!directory) return false;
-  bool empty = true;
+  empty = true;
   while (dirent* entry = readdir(directory)) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
       empty = false;
@@ -45,7 +47,7 @@ bool directory_is_empty(const std::string& path) {
     }
   }
   closedir(directory);
-  return empty;
+  return true;
 }
 
 void abandon_frames() {
@@ -111,8 +113,14 @@ bool start_png_frames(const picture_options& options) {
   final_directory = without_trailing_slashes(options.png_dir);
   frames.scale = png_scale(options);
   struct stat status;
-  if (stat(final_directory.c_str(), &status) == 0 &&
-      (!S_ISDIR(status.st_mode) || !directory_is_empty(final_directory))) {
+  bool exists = stat(final_directory.c_str(), &status) == 0;
+  bool empty = false;
+  if (exists && S_ISDIR(status.st_mode) && !directory_is_empty(final_directory, empty)) {
+    report_problem("--png-dir %s: cannot look inside it: %s", final_directory.c_str(),
+                   std::strerror(errno));
+    return false;
+  }
+  if (exists && !empty) {
     report_problem("--png-dir %s: exists and is not an empty directory", final_directory.c_str());
     return false;
   }
@@ -126,10 +134,14 @@ bool start_png_frames(const picture_options& options) {
     }
   }
   // An empty directory is replaced by the new one only where this user may
-  // write into it, and replace it, as for a file.
-  if (stat(final_directory.c_str(), &status) == 0 && !may_replace(final_directory, status)) {
-    report_problem("--png-dir %s: cannot write into it: %s", final_directory.c_str(),
-                   std::strerror(errno));
+  // write into it, and replace it, as for a file; a new one only where its
+  // folder lets it be renamed into place.
+  std::string reason;
+  bool replacing = stat(final_directory.c_str(), &status) == 0;
+  if (replacing ? !may_replace(final_directory, status, reason)
+                : !may_create(final_directory, reason)) {
+    report_problem("--png-dir %s: %s: %s", final_directory.c_str(),
+                   replacing ? "cannot write into it" : "cannot make it", reason.c_str());
     return false;
   }
   std::string temporary = temporary_name_beside(final_directory, 0);

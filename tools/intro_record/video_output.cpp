@@ -1,11 +1,16 @@
 #include "tools/intro_record/video_output.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_target.h"
 #include "tools/common/run_outputs.h"
 #include "tools/intro_record/ffmpeg_process.h"
+#include "tools/intro_record/picture_options.h"
 #include "tools/intro_record/progress.h"
 #include "tools/intro_record/sound_feed.h"
 #include "tools/intro_record/video_encoding.h"
@@ -111,10 +116,15 @@ bool finish_video(std::string& problem) {
     problem = about_video(why);
     return false;
   }
-  // Said at the error level, but not a failure: passed on as it came.
+  // Said at the error level, but not a failure: passed on a line at a time.
   std::string said = in_users_names(video.ffmpeg.said);
-  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-  if (!said.empty()) report_problem("ffmpeg: %s", said.c_str());
+  for (size_t start = 0; start < said.size();) {
+    size_t end = std::min(said.find('\n', start), said.size());
+    std::string line = said.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) report_problem("ffmpeg: %s", line.c_str());
+    start = end + 1;
+  }
   return output_target_finish(video.file, problem);
 }
 
@@ -129,6 +139,24 @@ std::string ffmpeg_output(const output_target& file) {
   return "file:" + (file.straight() ? file.path : file.temporary);
 }
 
+// An MP4 file's index is written at its end and moved to its start, so
+// ffmpeg must be able to go back in what it writes: not a FIFO or socket,
+// nor a descriptor it is handed, which it takes as a pipe. A FIFO is known
+// before it is opened, which waits for its reader.
+bool seekable_for_ffmpeg(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) != 0 ||
+         (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode));
+}
+
+bool refuse_mp4_stream() {
+  report_problem(
+      "%s: MP4 cannot be written as a stream (into a pipe, a FIFO or a descriptor "
+      "given): use .mkv or .webm",
+      video.path.c_str());
+  return false;
+}
+
 bool claim_output() {
   std::string problem;
   if (!output_target_open(video.file, video.path, problem)) {
@@ -141,12 +169,17 @@ bool claim_output() {
 
 bool start_video_output(const picture_options& options) {
   video_container container;
-  if (!container_from_name(options.video_path, container))
-    return false;  // checked with the options
+  if (!video_container_of(options.video_path, container)) return false;  // checked with the options
   video.path = options.video_path;
   video.scale = options.scale_given ? options.scale : default_video_scale(container);
+  bool mp4 = container == video_container::mp4;
+  if (mp4 && !seekable_for_ffmpeg(video.path)) return refuse_mp4_stream();
   if (!claim_output()) return false;
   const output_target& file = video.file;
+  if (mp4 && file.inherited) {
+    abandon_video();
+    return refuse_mp4_stream();
+  }
   video_plan plan = plan_video(container, options.lossless, video.scale, ffmpeg_output(file));
   video.format = plan.frames;
   std::string why;

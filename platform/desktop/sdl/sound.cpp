@@ -100,9 +100,13 @@ void close_at_exit() { close_sound_device(); }
 void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 #endif
 
+// The PulseAudio client beside it prints its troubles on standard error too
+// (a home folder it cannot make its settings folder in, a line each time it
+// looks); its own setting sends them to the system log, unless the user chose.
 void quiet_sound_library() {
 #if HAVE_ALSA
   snd_lib_error_set_handler(drop_alsa_message);
+  setenv("PULSE_LOG_SYSLOG", "1", 0);
 #endif
 }
 

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# What would refuse an output at the end of a run refuses it before the run:
+# a folder the user may not look into, file flags (append-only, immutable),
+# mount points; and where the shell's ">" would be refused in a sticky folder
+# (a link or FIFO another user planted there, another's file), the tools are
+# refused too. The cases that need other users' files, flags or mounts run
+# only as root, and say so when skipped.
+# Usage: refused_before_run.sh INTRO_RECORD HSC_RENDER WORK_DIR
+set -euo pipefail
+recorder=$1 renderer=$2 work=$3
+# Flags a killed run left would keep the folder from being removed.
+if [ -d "$work" ] && [ "$(id -u)" = 0 ]; then chattr -R -a -i "$work" 2>/dev/null || true; fi
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
+skipped() { echo "skipped (needs root): $*"; }
+is_root() { [ "$(id -u)" = 0 ]; }
+
+"$recorder" --export-assets assets >/dev/null
+song=$work/assets/music_module.hsc
+mkdir reference
+(cd reference && { "$recorder" --keys 0,0 --trace t.txt >/dev/null || [ $? = 1 ]; })
+
+# Runs "TOOL ARGUMENTS..." and expects it refused before the run: status 2,
+# this one line, and nothing on standard output (the show's closing lines
+# would be there had it run).
+expect_refused() {  # message, command...
+  local expected=$1 status=0
+  shift
+  "$@" >stdout.txt 2>message.txt || status=$?
+  expect_equal "status of ${*: -3}" "$status" 2
+  expect_equal "message of ${*: -3}" "$(cat message.txt)" "$expected"
+  expect_equal "standard output of ${*: -3}" "$(cat stdout.txt)" ""
+  rm stdout.txt message.txt
+}
+
+# A --png-dir the user may not look into is said to be that. Root may look
+# into any, so a copy of the recorder runs as nobody there.
+mode_000_case() {  # runner...
+  mkdir -m 000 closed
+  expect_refused "intro-record: --png-dir closed: cannot look inside it: Permission denied" \
+    "$@" --keys 0,0 --png-dir closed
+  rmdir closed
+}
+if ! is_root; then
+  mode_000_case "$recorder"
+else
+  elsewhere=$(mktemp -d)
+  trap 'rm -rf "$elsewhere"' EXIT
+  chmod 755 "$elsewhere"
+  cp "$recorder" "$elsewhere/intro-record"
+  (cd "$elsewhere" && mode_000_case setpriv --reuid=nobody --regid=nogroup --clear-groups ./intro-record)
+  rm -rf "$elsewhere"
+  trap - EXIT
+fi
+
+if ! is_root; then
+  skipped "append-only and immutable files and folders, mount points, other users' links, FIFOs and files"
+  echo "refusals before the run behave"
+  exit 0
+fi
+
+# Append-only and immutable files and folders: a rename into them fails, so
+# the run is refused before it starts, and leaves nothing in them.
+mkdir flagged
+echo old >flagged/app.txt
+echo old >flagged/imm.txt
+mkdir flagged/app-folder
+echo old >flagged/app-folder/old.txt
+if chattr +a flagged/app.txt flagged/app-folder 2>/dev/null && chattr +i flagged/imm.txt; then
+  trap 'chattr -R -a -i "$work/flagged"' EXIT
+  cd flagged
+  while IFS='|' read -r tool arguments expected; do
+    read -r -a words <<<"$arguments"
+    expect_refused "$expected" "${!tool}" "${words[@]}"
+  done <<CASES
+recorder|--keys 0,0 --trace app.txt|intro-record: cannot write app.txt: Operation not permitted
+recorder|--keys 0,0 --trace imm.txt|intro-record: cannot write imm.txt: Operation not permitted
+renderer|--ticks 4 --wav app.txt $song|hsc-render: cannot write app.txt: Operation not permitted
+recorder|--keys 0,0 --trace app-folder/new.txt|intro-record: cannot write app-folder/new.txt: Operation not permitted (its folder is append-only)
+recorder|--keys 0,0 --trace app-folder/old.txt|intro-record: cannot write app-folder/old.txt: Operation not permitted (its folder is append-only)
+recorder|--keys 0,0 --png-dir app-folder/frames|intro-record: --png-dir app-folder/frames: cannot make it: Operation not permitted (its folder is append-only)
+CASES
+  cd ..
+  expect_equal "files after the flagged cases" "$(cd flagged && echo $(find . | sort))" \
+    ". ./app-folder ./app-folder/old.txt ./app.txt ./imm.txt"
+  expect_equal "the flagged files" "$(cat flagged/app.txt flagged/imm.txt flagged/app-folder/old.txt)" \
+    "$(printf 'old\nold\nold')"
+  chattr -R -a -i flagged
+  trap - EXIT
+else
+  echo "skipped: chattr cannot set flags on this file system"
+fi
+rm -rf flagged
+
+# Mount points cannot be renamed over: an empty mounted folder for --png-dir
+# and a file mounted over another, each in a mount namespace of its own.
+mkdir mount-point
+echo old >bound.txt
+echo new >binding.txt
+if unshare -m bash -c 'mount -t tmpfs tmpfs mount-point' 2>/dev/null; then
+  # shellcheck disable=SC2016
+  unshare -m bash -c '
+    set -e
+    mount -t tmpfs tmpfs mount-point && mount --bind binding.txt bound.txt
+    status=0; "$1" --keys 0,0 --png-dir mount-point >/dev/null 2>message.txt || status=$?
+    echo "$status $(cat message.txt)"
+    status=0; "$1" --keys 0,0 --trace bound.txt >/dev/null 2>message.txt || status=$?
+    echo "$status $(cat message.txt)"' _ "$recorder" >mounted.txt
+  expect_equal "refusals at mount points" "$(cat mounted.txt)" \
+    "2 intro-record: --png-dir mount-point: cannot write into it: Device or resource busy (a mount point)
+2 intro-record: cannot write bound.txt: Device or resource busy (a mount point)"
+  rm mounted.txt message.txt
+else
+  echo "skipped: no file system can be mounted here"
+fi
+rm -r mount-point bound.txt binding.txt
+
+# Planted in a sticky world-writable folder by another user (nobody): links
+# to root's files and a FIFO; a link root planted itself; nobody's link in
+# a folder that is not sticky; and nobody's writable file. The kernel, where
+# the system protects such folders (fs.protected_*), refuses root's shell
+# there; the tools do as the shell does.
+plant() {  # folder
+  mkdir "$1" && mkdir -m 1777 "$1/sticky"
+  mkdir -m 0777 "$1/open"
+  mkdir "$1/victim"
+  echo precious >"$1/victim/file.txt"
+  ln -s ../victim/file.txt "$1/sticky/theirs-link.txt"
+  ln -s ../victim/new.txt "$1/sticky/dangling.txt"
+  ln -s ../victim/file.txt "$1/sticky/own-link.txt"
+  ln -s ../victim/file.txt "$1/open/theirs-link.txt"
+  echo theirs >"$1/sticky/theirs.txt"
+  chmod 666 "$1/sticky/theirs.txt"
+  mkfifo -m 666 "$1/sticky/fifo"
+  chown -h nobody:nogroup "$1/sticky/theirs-link.txt" "$1/sticky/dangling.txt" "$1/open/theirs-link.txt" \
+    "$1/sticky/theirs.txt" "$1/sticky/fifo"
+}
+names="sticky/theirs-link.txt sticky/dangling.txt sticky/own-link.txt open/theirs-link.txt sticky/theirs.txt sticky/fifo"
+# What root's shell may do with each name here, "written" or its error.
+plant shell
+for name in $names; do
+  [ "$name" != sticky/fifo ] || { timeout 20 cat shell/sticky/fifo >/dev/null & }
+  if message=$( (echo shell >"shell/$name") 2>&1); then echo "$name written"; else echo "$name ${message##*: }"; fi
+  # A reader still waiting: a writer that is not refused lets it go.
+  [ "$name" != sticky/fifo ] || { exec 5<>shell/sticky/fifo; exec 5>&-; wait; }
+done >shell-verdicts.txt
+# The same with the recorder. Its refusals leave the victim as it was.
+verdicts() {  # folder
+  for name in $names; do
+    [ "$name" != sticky/fifo ] || { timeout 20 cat "$1/sticky/fifo" >/dev/null & }
+    local status=0
+    "$recorder" --keys 0,0 --trace "$1/$name" >/dev/null 2>message.txt || status=$?
+    [ "$name" != sticky/fifo ] || { exec 5<>"$1/sticky/fifo"; exec 5>&-; wait; }
+    if [ "$status" = 1 ]; then echo "$name written"; else echo "$name $(sed 's/.*: //' message.txt)"; fi
+  done
+  rm message.txt
+}
+plant tool
+verdicts tool >tool-verdicts.txt
+cmp -s shell-verdicts.txt tool-verdicts.txt ||
+  fail "the recorder does not do as the shell does in sticky folders: $(diff shell-verdicts.txt tool-verdicts.txt)"
+echo "in sticky folders here (fs.protected_symlinks=$(cat /proc/sys/fs/protected_symlinks)," \
+  "protected_fifos=$(cat /proc/sys/fs/protected_fifos), protected_regular=$(cat /proc/sys/fs/protected_regular)):" \
+  "$(tr '\n' ';' <tool-verdicts.txt)"
+rm -rf shell tool shell-verdicts.txt tool-verdicts.txt
+# Where the system protects them, links and files are refused by the tools'
+# own rule as well as the kernel's: in a mount namespace where the settings
+# read 1, root is refused nobody's links and file, and follows the others.
+echo 1 >protected
+plant rule
+if unshare -m bash -c 'mount --bind protected /proc/sys/fs/protected_symlinks &&
+    mount --bind protected /proc/sys/fs/protected_regular' 2>/dev/null; then
+  names="sticky/theirs-link.txt sticky/dangling.txt sticky/own-link.txt open/theirs-link.txt sticky/theirs.txt"
+  # shellcheck disable=SC2016
+  unshare -m bash -c 'mount --bind protected /proc/sys/fs/protected_symlinks &&
+    mount --bind protected /proc/sys/fs/protected_regular && for name in $2; do
+      status=0; "$1" --keys 0,0 --trace "rule/$name" >/dev/null 2>message.txt || status=$?
+      if [ "$status" = 1 ]; then echo "$name written"; else echo "$name $(sed "s/.*: //" message.txt)"; fi
+    done' _ "$recorder" "$names" >rule-verdicts.txt
+  expect_equal "what the tools' rule allows" "$(tr '\n' ';' <rule-verdicts.txt)" \
+    "sticky/theirs-link.txt Permission denied;sticky/dangling.txt Permission denied;sticky/own-link.txt written;open/theirs-link.txt written;sticky/theirs.txt Permission denied;"
+  [ ! -e rule/victim/new.txt ] || fail "the dangling link's target was made"
+  [ "$(cat rule/sticky/theirs.txt)" = theirs ] || fail "nobody's file was replaced after all"
+  cmp -s rule/victim/file.txt reference/t.txt || fail "a followed link's target does not hold the trace"
+else
+  echo "skipped: no mount namespace here, to see the tools' own rule for sticky folders"
+fi
+rm -rf rule protected rule-verdicts.txt message.txt
+echo "refusals before the run behave"
