@@ -3,7 +3,9 @@
 // standard descriptor that was closed is filled at once with the null device
 // opened the wrong way round: no file the tool opens later takes its number
 // (and with it what was meant for standard output), and anything written to
-// it still fails with "Bad file descriptor", as it would have.
+// it still fails with "Bad file descriptor", as it would have. On Windows a
+// program is given its three standard handles only
+// (given_descriptors_windows.cpp).
 #include <sys/stat.h>
 
 // Notes what was given and fills the closed standard descriptors. The first

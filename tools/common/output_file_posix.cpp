@@ -100,3 +100,5 @@ void output_file::abandon() {
   }
   output_target_abandon(target_);
 }
+
+void output_files_check_writes() {}

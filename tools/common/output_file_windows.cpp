@@ -1,18 +1,35 @@
 // A named output's stream on Windows: the C library's own stream on a copy
 // of the output's descriptor, in binary mode. Windows' C library has no
-// stream with a writer of the program's own, so a failed write is found
-// where the stream is flushed (at the latest when the file is finished), not
-// at the write itself.
+// stream with a writer of the program's own, so a write that fails (a full
+// disk) is found by output_files_check_writes at the run's next step, with
+// the reason the C library kept, rather than inside the write itself.
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
+#include "tools/common/windows_text.h"
+
+namespace {
+// The files open now, for output_files_check_writes to look at.
+struct open_files_state {
+  std::vector<output_file*> files;
+};
+open_files_state open_files;
+
+void forget(output_file* file) {
+  auto& files = open_files.files;
+  files.erase(std::remove(files.begin(), files.end(), file), files.end());
+}
+}  // namespace
 
 bool output_file::open(const std::string& path) {
   abandon();
@@ -33,6 +50,7 @@ bool output_file::open(const std::string& path) {
     return false;
   }
   setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
+  open_files.files.push_back(this);
   return true;
 }
 
@@ -47,15 +65,19 @@ bool output_file::return_to_start() { return _fseeki64(stream_, start_, SEEK_SET
 std::string output_file::write_failure() const {
   // "-" is named as the messages of opening it name it.
   std::string name = is_standard_stream(target_.name) ? "standard output" : target_.name;
-  return "cannot write " + name + ": " + std::strerror(write_error_ ? write_error_ : errno ? errno : EIO);
+  return "cannot write " + name + ": " +
+         std::strerror(write_error_ ? write_error_
+                       : errno      ? errno
+                                    : EIO);
 }
 
 bool output_file::finish() {
   if (!stream_) return false;
   bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-  if (!written) write_error_ = errno ? errno : EIO;
+  if (!written && write_error_ == 0) write_error_ = errno ? errno : EIO;
   std::fclose(stream_);
   stream_ = nullptr;
+  forget(this);
   if (!written) {
     problem_ = write_failure();
     output_target_abandon(target_);
@@ -75,6 +97,17 @@ void output_file::abandon() {
     _close(_fileno(stream_));
     std::fclose(stream_);
     stream_ = nullptr;
+    forget(this);
   }
   output_target_abandon(target_);
+}
+
+void output_files_check_writes() {
+  for (output_file* file : open_files.files) {
+    if (!std::ferror(file->stream())) continue;
+    // The reason is the C library's errno, as the failed write set it.
+    if (file->write_error_ == 0) file->write_error_ = errno ? errno : EIO;
+    output_write_failed(file->write_failure());
+    return;
+  }
 }

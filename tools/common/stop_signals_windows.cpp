@@ -4,11 +4,11 @@
 // acts on it where it can stop cleanly, as on POSIX systems. For the last
 // three Windows ends the process once the handler returns, so the handler
 // waits there for the run to remove its outputs and end (Windows gives it
-// some seconds).
+// some seconds). A Ctrl+C that was turned off for the tool when it started
+// (by its parent, or `start /b`) stays off: Windows calls no handler for it.
 #include <windows.h>
 
 #include <csignal>
-#include <cstdlib>
 
 #include "tools/common/stop_signals.h"
 
@@ -35,11 +35,14 @@ BOOL WINAPI note_console_event(DWORD event) {
 
 void catch_stop_signals() { SetConsoleCtrlHandler(note_console_event, TRUE); }
 
-int stop_signal_arrived() { return static_cast<int>(InterlockedCompareExchange(&state.arrived, 0, 0)); }
+int stop_signal_arrived() {
+  return static_cast<int>(InterlockedCompareExchange(&state.arrived, 0, 0));
+}
 
 // As Windows ends a console program on Ctrl+C: with the status that says so.
 void end_by_signal(int) { ExitProcess(STATUS_CONTROL_C_EXIT); }
 
-sigset_t stop_signal_set() { return 0; }
-
-sigset_t signals_to_reset_in_children() { return 0; }
+// An event that comes while the outputs move into place is only noted, and
+// the run, all of it kept, ends as it would have.
+void hold_stop_signals() {}
+void release_stop_signals() {}

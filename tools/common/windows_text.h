@@ -1,6 +1,6 @@
 #pragma once
 // Text between the tools, which keep it in UTF-8, and Windows, which takes
-// names in UTF-16 and gives its reasons in words of its own.
+// names in UTF-16 and gives its reasons in words and codes of its own.
 #include <windows.h>
 
 #include <string>
@@ -10,6 +10,10 @@ std::string utf8_of(const std::wstring& wide);
 
 // Windows' message for an error code, without its closing full stop.
 std::string windows_reason(DWORD error);
+
+// The errno that stands nearest to a Windows error code, for callers that
+// look there.
+int errno_for(DWORD error);
 
 // The whole path of a name, in UTF-16.
 std::wstring windows_full_path(const std::string& name);

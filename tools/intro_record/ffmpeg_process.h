@@ -36,5 +36,9 @@ bool ffmpeg_send(ffmpeg_process& process, int descriptor, const void* data, size
 // is killed (after a failure, when what it would still write is lost anyway).
 bool ffmpeg_finish(ffmpeg_process& process, std::string& error, int patience = 0);
 
+// Whether ffmpeg can go back in what it writes to `path`: an existing FIFO
+// or socket (a named pipe on Windows) it cannot; a new name or a file it can.
+bool ffmpeg_can_seek_in(const std::string& path);
+
 // Ends it at once, without letting it finish its file, and reaps it.
 void ffmpeg_kill(ffmpeg_process& process);

@@ -16,3 +16,5 @@ bool ffmpeg_finish(ffmpeg_process&, std::string& error, int) {
 }
 
 void ffmpeg_kill(ffmpeg_process&) {}
+
+bool ffmpeg_can_seek_in(const std::string&) { return true; }

@@ -25,10 +25,10 @@ namespace {
 // Where the closing lines go.
 struct console_state {
   bool found = false;
-  HANDLE output = nullptr;      // null: on the text screen
-  bool is_console = false;      // a console's screen, written in UTF-16
-  bool attached_late = false;   // a console the shell prints its prompt into meanwhile
-  std::string text_screen;      // the lines, when they go on the text screen
+  HANDLE output = nullptr;     // null: on the text screen
+  bool is_console = false;     // a console's screen, written in UTF-16
+  bool attached_late = false;  // a console the shell prints its prompt into meanwhile
+  std::string text_screen;     // the lines, when they go on the text screen
 };
 console_state state;
 
@@ -70,7 +70,8 @@ void find_console() {
 }
 
 void write_to_console(const std::string& text) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   DWORD written;

@@ -24,7 +24,8 @@ constexpr int screen_height = vga_text_rows * cell_height;
 constexpr Uint32 shown_for_ms = 10000;
 
 std::vector<std::wstring> lines_of(const std::string& text) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   std::vector<std::wstring> lines(1);
@@ -62,7 +63,8 @@ std::vector<uint32_t> draw_screen(const std::string& text) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   int top = metrics.tmHeight > 0 && metrics.tmHeight < cell_height
-                ? (cell_height - metrics.tmHeight) / 2 : 0;
+                ? (cell_height - metrics.tmHeight) / 2
+                : 0;
   SetBkColor(dc, RGB(0, 0, 0));
   SetTextColor(dc, RGB(0xaa, 0xaa, 0xaa));
   SetBkMode(dc, OPAQUE);
@@ -70,8 +72,8 @@ std::vector<uint32_t> draw_screen(const std::string& text) {
   for (int row = 0; row < vga_text_rows && row < static_cast<int>(lines.size()); ++row)
     for (int column = 0; column < vga_text_columns && column < static_cast<int>(lines[row].size());
          ++column)
-      ExtTextOutW(dc, column * cell_width, row * cell_height + top, 0, nullptr,
-                  &lines[row][column], 1, nullptr);
+      ExtTextOutW(dc, column * cell_width, row * cell_height + top, 0, nullptr, &lines[row][column],
+                  1, nullptr);
   GdiFlush();
   const auto* drawn = static_cast<const uint32_t*>(bits);
   pixels.assign(drawn, drawn + pixels.size());

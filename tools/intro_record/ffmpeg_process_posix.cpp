@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include <cstring>
 
 #include "tools/common/run_outputs.h"
-#include "tools/common/stop_signals.h"
+#include "tools/common/stop_signals_posix.h"
 
 extern char** environ;
 
@@ -251,4 +252,10 @@ void ffmpeg_kill(ffmpeg_process& process) {
   kill(process.pid, SIGKILL);
   while (waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {}
   process.pid = -1;
+}
+
+bool ffmpeg_can_seek_in(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) != 0 ||
+         (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode));
 }
