@@ -28,8 +28,8 @@ CLOSING_LINES = re.compile(
 # key sent earlier would only cut it short.
 AFTER_STATIC = 3.5
 # The closing fades over 64 refreshes at 70.086 Hz, 0.91 s, after the key is
-# seen; wine takes a little longer than Linux to end the process.
-CLOSING_TIME = (0.8, 2.0)
+# seen, and the process ends.
+CLOSING_TIME = (0.8, 1.6)
 
 failures = []
 
@@ -106,9 +106,10 @@ class Run:
             return out.read().decode(errors="replace").replace("\r\n", "\n")
 
 
-def run_to_a_key(run, name, shot=None):
+def run_to_a_key(run, name, shot=None, paced=True):
     """Waits for the window and the end of the static, presses a key and
-    checks that the show ended through its closing."""
+    checks that the show ended through its closing, at the VGA's pace
+    where `paced`."""
     window = run.window()
     check(window is not None, f"{name}: a window titled \"{TITLE}\" opens")
     if window is None:
@@ -125,22 +126,28 @@ def run_to_a_key(run, name, shot=None):
     check(CLOSING_LINES.match(run.output()) is not None,
           f"{name}: the three closing lines on the console it was started from (got {run.output()!r})")
     low, high = CLOSING_TIME
-    check(low <= seconds <= high,
-          f"{name}: the closing fade's 64 refreshes take {seconds:.2f} s, within {low}-{high} s")
+    if paced:
+        check(low <= seconds <= high,
+              f"{name}: the closing fade's 64 refreshes take {seconds:.2f} s, within {low}-{high} s")
 
 
 def main():
     os.makedirs(WORK, exist_ok=True)
     server, display = start_x_server()
     wine = Wine(os.path.join(WORK, "wineprefix"), display)
-    # Wine finds no sound card here but says so on standard error; the
+    # Wine finds no sound card here but says so on standard error. The
     # renderer SDL picks draws through Direct3D on wine's OpenGL, which
-    # under Xvfb rasterizes on the CPU: one run takes it, the others draw
-    # straight into the window, as cheap as on Linux.
+    # under Xvfb rasterizes on the CPU with every core it gets (and wine
+    # names a graphics card of its own making, so the show cannot know):
+    # one run takes it, for the picture, and its pace is the machine's. The
+    # others draw straight into the window's pixels, as the show does
+    # where Windows has no graphics card, as cheap as on Linux.
     cheap = {"SDL_RENDER_DRIVER": "software"}
     try:
-        run_to_a_key(Run(wine, "exe", ["walruses-intro.exe"]), "walruses-intro.exe", "frame_loop.png")
-        run_to_a_key(Run(wine, "com", ["walruses-intro.com"], **cheap), "walruses-intro.com")
+        run_to_a_key(Run(wine, "exe", ["walruses-intro.exe"]), "walruses-intro.exe (Direct3D)",
+                     "direct3d.png", paced=False)
+        run_to_a_key(Run(wine, "com", ["walruses-intro.com"], **cheap), "walruses-intro.com",
+                     "window_pixels.png")
         run_to_a_key(Run(wine, "cmd", ["cmd", "/c", "walruses-intro"], **cheap),
                      "\"walruses-intro\" typed in cmd")
         silent = dict(cheap, WINEDLLOVERRIDES=wine.env["WINEDLLOVERRIDES"] + ";winealsa.drv,winepulse.drv=d")

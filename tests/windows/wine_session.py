@@ -39,6 +39,13 @@ class Wine:
         subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+        # Xvfb runs no window manager, and wine waits two seconds for one to
+        # take each closing window away; windows of its own, which no window
+        # manager handles, close at once, as on Windows.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
+                        "/d", "N", "/f"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
 
     def environment(self, **more):
         env = dict(self.env)
