@@ -3,8 +3,9 @@
 its window shows the picture, a real key press ends it through the closing
 fade at the VGA's pace, with exit status 1 and the three closing lines in the
 console it was started from (also through cmd, which picks the console
-build for "walruses-intro"), and it ends on time without a sound device or
-with one that stops taking data.
+build for "walruses-intro"), or on the text screen in its window where it
+was started without a console, and it ends on time without a sound device
+or with one that stops taking data.
 
 Usage: windows_show_test.py WINDOWS_BIN SKIPPED_FILE WORK_DIRECTORY
 """
@@ -86,6 +87,16 @@ class Run:
         found = self.x("convert", shot, "-format", "%k", "info:")
         return int(found) if found.isdigit() else 0
 
+    def colour_count(self, window, name, colour):
+        """Pixels of one colour (#RRGGBB) in a shot of the window."""
+        shot = os.path.join(WORK, name)
+        self.x("import", "-window", str(window), shot)
+        for line in self.x("convert", shot, "-format", "%c", "histogram:info:-").splitlines():
+            found = re.match(r"\s*(\d+):.*(#[0-9A-F]{6})", line)
+            if found and found.group(2) == colour:
+                return int(found.group(1))
+        return 0
+
     def press(self, window, key="space"):
         self.x("xdotool", "windowfocus", str(window))
         self.x("xdotool", "key", key)
@@ -131,6 +142,32 @@ def run_to_a_key(run, name, shot=None, paced=True):
               f"{name}: the closing fade's 64 refreshes take {seconds:.2f} s, within {low}-{high} s")
 
 
+def run_without_a_console(wine):
+    """As Explorer starts it: no console, no standard output. The closing
+    lines are on the PC's text screen in the window, light grey on black,
+    until a key."""
+    name = "started without a console"
+    program = os.path.join(WINDOWS_BIN, "walruses-intro.exe")
+    run = Run(wine, "no_console", ["start", "/wait", "/unix", program], SDL_RENDER_DRIVER="software")
+    window = run.window()
+    check(window is not None, f"{name}: the window opens")
+    if window is None:
+        run.process.kill()
+        run.process.wait()
+        return
+    time.sleep(AFTER_STATIC)
+    run.press(window)
+    # The fade's second, and some to spare on a loaded machine.
+    time.sleep(2.5)
+    lit = run.colour_count(window, "text_screen.png", "#AAAAAA")
+    check(run.process.poll() is None and lit > 2000,
+          f"{name}: after the closing the window shows the text screen and waits ({lit} light grey dots)")
+    run.press(window)
+    status, seconds = run.finish()
+    check(status == 1 and seconds < 5,
+          f"{name}: a key ends it with exit status 1 (status {status} after {seconds:.1f} s)")
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
     server, display = start_x_server()
@@ -150,6 +187,7 @@ def main():
                      "window_pixels.png")
         run_to_a_key(Run(wine, "cmd", ["cmd", "/c", "walruses-intro"], **cheap),
                      "\"walruses-intro\" typed in cmd")
+        run_without_a_console(wine)
         silent = dict(cheap, WINEDLLOVERRIDES=wine.env["WINEDLLOVERRIDES"] + ";winealsa.drv,winepulse.drv=d")
         run_to_a_key(Run(wine, "no_sound", ["walruses-intro.exe"], **silent), "without a sound device")
         # A sound file nobody reads: the device stops taking data once the
