@@ -133,8 +133,7 @@ void text_screen_show(const std::string& text) {
   present(window, pixels);
   SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEBUTTONUP);  // the key that ended the show is spent
   Uint32 until = SDL_GetTicks() + shown_for_ms;
-  for (Uint32 now = SDL_GetTicks(); !SDL_TICKS_PASSED(now, until);
-       now = SDL_GetTicks()) {
+  for (Uint32 now = SDL_GetTicks(); !SDL_TICKS_PASSED(now, until); now = SDL_GetTicks()) {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) continue;
     if (ends_the_screen(event)) return;
