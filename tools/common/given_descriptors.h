@@ -37,3 +37,8 @@ bool standard_output_taken();
 // there (false where it was closed, or is open only for reading).
 const char* console_stream_name();
 bool console_stream_writable();
+
+// Whether standard error is a terminal that a progress line can be drawn on
+// (on Windows, a console, whose escapes for erasing a line are turned on,
+// with the tool's UTF-8 as its code page, while the tool runs).
+bool standard_error_is_a_terminal();

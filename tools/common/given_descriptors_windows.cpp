@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "tools/common/given_descriptors.h"
 
@@ -20,8 +22,50 @@ struct given_state {
   bool listed = false;
   bool open[3] = {};
   int standard_output = -1;  // standard output as given, once an output took it
+  // The console standard error is, as the tool found it, to be put back.
+  HANDLE console = nullptr;
+  DWORD console_mode = 0;
+  UINT console_code_page = 0;
+  bool erases_lines = false;  // its escapes for erasing a line are on
 };
 given_state given;
+
+// The console as the shell had it, however the process ends: at its exit,
+// and where it ends straight away (a failure, a stop signal), as Windows
+// takes the process down, through the callback it makes to every module
+// then.
+void put_the_console_back() {
+  if (!given.console) return;
+  SetConsoleMode(given.console, given.console_mode);
+  SetConsoleOutputCP(given.console_code_page);
+}
+
+void NTAPI put_the_console_back_at_detach(PVOID, DWORD reason, PVOID) {
+  if (reason == DLL_PROCESS_DETACH) put_the_console_back();
+}
+extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK console_put_back =
+    put_the_console_back_at_detach;
+
+// A console shows what the tool writes in its own code page, which is not
+// UTF-8 unless the user set it, and leaves escapes as they are unless told
+// otherwise: for the tool's run it takes UTF-8, the tool's own text, and
+// standard error there erases a line on "\033[K", as a progress line asks.
+void take_the_console() {
+  DWORD mode;
+  for (int number : {2, 1}) {
+    HANDLE handle = GetStdHandle(standard_handles[number]);
+    if (!given.open[number] || !GetConsoleMode(handle, &mode)) continue;
+    given.console = handle;
+    given.console_mode = mode;
+    given.console_code_page = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    given.erases_lines =
+        number == 2 && ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+                        SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING));
+    std::atexit(put_the_console_back);
+    return;
+  }
+}
 
 bool handle_is_open(int number) {
   HANDLE handle = GetStdHandle(standard_handles[number]);
@@ -45,7 +89,10 @@ bool writable(int descriptor) {
 }
 }  // namespace
 
-void take_given_descriptors() { list_standard_handles(); }
+void take_given_descriptors() {
+  list_standard_handles();
+  take_the_console();
+}
 
 bool was_given(int number) {
   if (!given.listed) list_standard_handles();
@@ -87,3 +134,5 @@ bool console_stream_writable() {
   int meant = standard_output_taken() ? 2 : 1;
   return was_given(meant) && writable(1);
 }
+
+bool standard_error_is_a_terminal() { return given.erases_lines; }
