@@ -2,13 +2,21 @@
 """The Windows tools under wine against the Linux ones built from the same
 sources: intro-record.exe gives the same trace, WAV and chip log byte for
 byte, through files and through standard output, and hsc-render.exe the same
-WAV as hsc-render.
+WAV as hsc-render. Then their outputs in Windows' terms: names with spaces
+and letters beyond ASCII, a file another program holds open or a read-only
+one refused before the run, a replaced file's attributes kept, a full disk
+ending the run at once, and Ctrl+C stopping it with nothing kept, unless
+Ctrl+C was turned off for it.
 
 Usage: windows_tools_test.py WINDOWS_BIN SKIPPED_FILE LINUX_BIN WORK_DIRECTORY
 """
+import glob
 import os
+import shutil
+import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_session import Wine, programs_or_skip  # noqa: E402
@@ -18,6 +26,13 @@ programs_or_skip(WINDOWS_BIN, SKIPPED_FILE)
 # The opening's key only, a key in the frame loop, keys late in the message
 # walk, and none at all (one key after the first walk).
 KEY_SCRIPTS = [["--keys", "0,0"], ["--keys", "0,300,301"], ["--keys", "5,2000,2001"], []]
+
+# Helpers that do to the tools what another Windows program would.
+TEST_PROGRAMS = os.path.join(os.path.dirname(WINDOWS_BIN), "test-programs")
+RECORDER = os.path.join(WINDOWS_BIN, "intro-record.exe")
+# A run this long (some minutes of the show, seconds of recording) is still
+# going when something is done to it.
+LONG_RUN = ["--keys", "0,60000"]
 
 failures = []
 
@@ -83,6 +98,178 @@ def test_module_renderer(wine):
           f"hsc-render.exe renders the song to hsc-render's WAV, byte for byte (status {status})")
 
 
+def fresh_folder(name):
+    folder = os.path.join(WORK, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder
+
+
+def leftovers(folder):
+    return sorted(os.path.basename(p) for p in glob.glob(os.path.join(folder, "*.part-*")))
+
+
+def linux_outputs(folder, script, names):
+    """The Linux recorder's outputs of a key script, by option."""
+    reference = fresh_folder(folder)
+    command = [os.path.join(LINUX_BIN, "intro-record")] + script
+    for option, name in names:
+        command += [option, name]
+    run(command, reference)
+    return [read(os.path.join(reference, name)) for _, name in names]
+
+
+def test_names_beyond_ascii(wine):
+    folder = fresh_folder("names")
+    os.makedirs(os.path.join(folder, "Spur für Walrösser"))
+    names = [("--wav", "Käse und ß.wav"), ("--trace", os.path.join("Spur für Walrösser", "Ž ř.trace"))]
+    expected = linux_outputs("names-linux", ["--keys", "0,0"], [("--wav", "w.wav"), ("--trace", "t.trace")])
+    command = ["wine", RECORDER, "--keys", "0,0"]
+    for option, name in names:
+        command += [option, name]
+    status = run(command, folder, wine.environment()).returncode
+    got = [read(os.path.join(folder, name)) for _, name in names]
+    check(status == 1 and got == expected and expected[0] is not None,
+          f"names with spaces and letters beyond ASCII are written as named, the Linux bytes (status {status})")
+
+
+def hold_open(wine, path):
+    """A program holding the file open without letting it be removed, until
+    its standard input closes."""
+    holder = subprocess.Popen(["wine", os.path.join(TEST_PROGRAMS, "hold-file.exe"), path],
+                              env=wine.environment(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    holder.stdout.readline()  # "held"
+    return holder
+
+
+def test_refused_before_the_run(wine):
+    """What would refuse the replacement at the end refuses the run before
+    it starts (nothing on standard output: the show never ran), naming the
+    file and Windows' reason, and leaves everything as it was."""
+    folder = fresh_folder("refused")
+
+    def held(path):
+        holder = hold_open(wine, path)
+        return lambda: (holder.stdin.close(), holder.wait())
+
+    def read_only(path):
+        os.chmod(path, 0o444)
+        return lambda: os.chmod(path, 0o644)
+
+    for what, make, reason in (("held open by another program", held, "Sharing violation"),
+                               ("read-only", read_only, "(it is read-only)")):
+        path = os.path.join(folder, "old.wav")
+        with open(path, "wb") as old:
+            old.write(b"old")
+        undo = make(path)
+        result = run(["wine", RECORDER] + LONG_RUN + ["--wav", "old.wav", "--trace", "t.trace"], folder,
+                     wine.environment(), stdout=subprocess.PIPE)
+        undo()
+        message = (result.stderr.decode(errors="replace").strip().splitlines() or [""])[-1]
+        check(result.returncode == 2 and result.stdout == b"" and
+              message.startswith("intro-record: cannot write old.wav: ") and reason in message,
+              f"a file {what} is refused before the run with Windows' reason (status {result.returncode}, "
+              f"{message!r})")
+        check(read(path) == b"old" and not os.path.exists(os.path.join(folder, "t.trace")) and
+              not leftovers(folder), f"a file {what}: it and the other outputs are as they were")
+
+
+def attributes(wine, folder, name):
+    """The letters attrib shows before the file's whole path ("A   H   Z:\\...")."""
+    listed = run(["wine", "cmd", "/c", "attrib", name], folder, wine.environment(), stdout=subprocess.PIPE)
+    line = listed.stdout.decode(errors="replace")
+    return line[:max(line.find(":\\") - 1, 0)].split()
+
+
+def test_replacement_keeps_attributes(wine):
+    folder = fresh_folder("attributes")
+    path = os.path.join(folder, "hidden.wav")
+    with open(path, "wb") as old:
+        old.write(b"old")
+    run(["wine", "cmd", "/c", "attrib", "+h", "hidden.wav"], folder, wine.environment())
+    before = attributes(wine, folder, "hidden.wav")
+    status = run(["wine", RECORDER, "--keys", "0,0", "--wav", "hidden.wav"], folder,
+                 wine.environment()).returncode
+    after = attributes(wine, folder, "hidden.wav")
+    (expected,) = linux_outputs("attributes-linux", ["--keys", "0,0"], [("--wav", "w.wav")])
+    check(status == 1 and read(path) == expected and "H" in before and "H" in after,
+          f"a hidden file replaced is the new WAV and still hidden (attributes {before} then {after})")
+
+
+def test_full_disk(wine):
+    """A disk that fills ends the run there, not at its end, with the
+    reason; the old file stays and nothing else is kept."""
+    folder = fresh_folder("full")
+    small = os.path.join(folder, "small")
+    os.makedirs(small)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small],
+                      stderr=subprocess.DEVNULL).returncode != 0:
+        print("skipped: the full disk (no file system can be mounted here)", flush=True)
+        return
+    try:
+        with open(os.path.join(small, "w.wav"), "wb") as old:
+            old.write(b"old")
+        begin = time.monotonic()
+        result = run(["wine", RECORDER] + LONG_RUN + ["--trace", "t.trace", "--wav", "small/w.wav"],
+                     folder, wine.environment(), stdout=subprocess.PIPE)
+        seconds = time.monotonic() - begin
+        message = result.stderr.decode(errors="replace").strip().splitlines()[-1:]
+        check(result.returncode == 2 and result.stdout == b"" and
+              message == ["intro-record: cannot write small/w.wav: No space left on device"],
+              f"a full disk ends the run with its reason (status {result.returncode}, {message}, "
+              f"after {seconds:.1f} s)")
+        check(read(os.path.join(small, "w.wav")) == b"old" and not os.path.exists(
+            os.path.join(folder, "t.trace")) and not leftovers(folder) and not leftovers(small),
+              "a full disk: the old file stays and nothing else is kept")
+    finally:
+        subprocess.run(["umount", "-l", small])
+
+
+def wait_for_part_file(folder, process):
+    for _ in range(600):
+        if leftovers(folder) or process.poll() is not None:
+            return
+        time.sleep(0.05)
+
+
+def test_ctrl_c(wine):
+    """Wine passes a SIGINT on to the program as Ctrl+C."""
+    folder = fresh_folder("ctrl-c")
+    with open(os.path.join(folder, "old.wav"), "wb") as old:
+        old.write(b"old")
+    process = subprocess.Popen(["wine", RECORDER] + LONG_RUN + ["--wav", "old.wav", "--trace", "t.trace"],
+                               cwd=folder, env=wine.environment(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    wait_for_part_file(folder, process)
+    process.send_signal(signal.SIGINT)
+    _, errors = process.communicate(timeout=60)
+    message = errors.decode(errors="replace").strip().splitlines()[-1:]
+    # As Windows ends a console program on Ctrl+C: STATUS_CONTROL_C_EXIT,
+    # of which wine hands its own caller the low byte.
+    check(process.returncode == 0xC000013A & 0xFF and
+          message == ["intro-record: stopped by a signal; no output was kept"],
+          f"Ctrl+C stops the run and says so (status {process.returncode}, {message})")
+    check(read(os.path.join(folder, "old.wav")) == b"old" and not os.path.exists(
+        os.path.join(folder, "t.trace")) and not leftovers(folder),
+          "Ctrl+C: the old file stays and nothing else is kept")
+
+    # Turned off for it by the program that started it, Ctrl+C stays off.
+    folder = fresh_folder("ctrl-c-off")
+    starter = subprocess.Popen(["wine", os.path.join(TEST_PROGRAMS, "without-ctrl-c.exe"), RECORDER,
+                                "--keys", "0,20000", "--wav", "w.wav"], cwd=folder, env=wine.environment(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for_part_file(folder, starter)
+    recorders = subprocess.run(["pgrep", "-f", "^" + RECORDER], capture_output=True, text=True).stdout.split()
+    for pid in recorders:
+        if folder in os.path.realpath(f"/proc/{pid}/cwd"):
+            os.kill(int(pid), signal.SIGINT)
+    status = starter.wait(timeout=120)
+    check(status == 1 and read(os.path.join(folder, "w.wav")) is not None and not leftovers(folder),
+          f"Ctrl+C turned off when the run started stays off: the run ends as the show does "
+          f"(status {status}, {len(recorders)} recorder found)")
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
     wine = Wine(os.path.join(WORK, "wineprefix"))
@@ -90,6 +277,11 @@ def main():
         test_recorder_outputs(wine)
         test_standard_output_is_binary(wine)
         test_module_renderer(wine)
+        test_names_beyond_ascii(wine)
+        test_refused_before_the_run(wine)
+        test_replacement_keeps_attributes(wine)
+        test_full_disk(wine)
+        test_ctrl_c(wine)
     finally:
         wine.end()
     print(f"{len(failures)} failed" if failures else "all passed")

@@ -1,8 +1,8 @@
 // A named output's stream on Windows: the C library's own stream on a copy
 // of the output's descriptor, in binary mode. Windows' C library has no
 // stream with a writer of the program's own, so a write that fails (a full
-// disk) is found by output_files_check_writes at the run's next step, with
-// the reason the C library kept, rather than inside the write itself.
+// disk) is found by output_files_check_writes at the run's next step rather
+// than inside the write itself.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -19,6 +19,8 @@
 #include "tools/common/windows_text.h"
 
 namespace {
+constexpr size_t stream_buffer_size = 1 << 16;
+
 // The files open now, for output_files_check_writes to look at.
 struct open_files_state {
   std::vector<output_file*> files;
@@ -28,6 +30,30 @@ open_files_state open_files;
 void forget(output_file* file) {
   auto& files = open_files.files;
   files.erase(std::remove(files.begin(), files.end(), file), files.end());
+}
+
+// Whether the disk a file is on has less room left than one buffer of the
+// stream.
+bool disk_is_full(HANDLE file) {
+  std::vector<wchar_t> path(32768);
+  DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= path.size()) return false;
+  std::wstring folder(path.data(), length);
+  folder.erase(folder.find_last_of(L'\\') + 1);
+  ULARGE_INTEGER room;
+  return GetDiskFreeSpaceExW(folder.c_str(), &room, nullptr, nullptr) &&
+         room.QuadPart < stream_buffer_size;
+}
+
+// Why the C library's write failed, which it does not always say: one that
+// ran out of room part way returns short and leaves errno as it was. Such a
+// disk is known by what it has left; anything else (a pipe that broke)
+// fails whole, and says so.
+int reason_of_failed_write(int descriptor) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  if (GetFileType(handle) == FILE_TYPE_DISK) return disk_is_full(handle) ? ENOSPC : EIO;
+  return errno ? errno : EIO;
 }
 }  // namespace
 
@@ -49,7 +75,7 @@ bool output_file::open(const std::string& path) {
     problem_ = "cannot write " + path + ": " + std::strerror(reason);
     return false;
   }
-  setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
+  setvbuf(stream_, nullptr, _IOFBF, stream_buffer_size);
   open_files.files.push_back(this);
   return true;
 }
@@ -74,7 +100,7 @@ std::string output_file::write_failure() const {
 bool output_file::finish() {
   if (!stream_) return false;
   bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-  if (!written && write_error_ == 0) write_error_ = errno ? errno : EIO;
+  if (!written && write_error_ == 0) write_error_ = reason_of_failed_write(target_.descriptor);
   std::fclose(stream_);
   stream_ = nullptr;
   forget(this);
@@ -105,8 +131,8 @@ void output_file::abandon() {
 void output_files_check_writes() {
   for (output_file* file : open_files.files) {
     if (!std::ferror(file->stream())) continue;
-    // The reason is the C library's errno, as the failed write set it.
-    if (file->write_error_ == 0) file->write_error_ = errno ? errno : EIO;
+    if (file->write_error_ == 0)
+      file->write_error_ = reason_of_failed_write(file->target_.descriptor);
     output_write_failed(file->write_failure());
     return;
   }

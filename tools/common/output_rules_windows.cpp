@@ -33,6 +33,9 @@ bool may_replace(const std::string& path, const struct stat&, std::string& reaso
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return refuse(GetLastError(), reason);
   bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+  // What Windows refuses to replace, whoever asks.
+  if (!folder && (attributes & FILE_ATTRIBUTE_READONLY))
+    return refuse(ERROR_ACCESS_DENIED, reason, "it is read-only");
   HANDLE probe = CreateFileW(name.c_str(), folder ? DELETE : GENERIC_WRITE | DELETE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr);

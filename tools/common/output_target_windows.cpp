@@ -35,6 +35,11 @@ output_state state;
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// What a replaced file's attributes say of it that the new one keeps (a
+// read-only file is not replaced at all).
+constexpr DWORD attributes_kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 std::string why(const std::string& name, DWORD error) {
   errno = errno_for(error);
   return "cannot write " + name + ": " + windows_reason(error);
@@ -227,10 +232,14 @@ bool output_target_keep(output_target& target, std::string& problem) {
   bool moved = false;
   DWORD error = 0;
   if (target.replacing) {
+    DWORD kept = GetFileAttributesW(path.c_str()) & attributes_kept;
     moved = ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                          nullptr);
     error = moved ? 0 : GetLastError();
+    // Where the file system's replacement falls short of Windows' own.
+    if (moved && (GetFileAttributesW(path.c_str()) & attributes_kept) != kept)
+      SetFileAttributesW(path.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
   }
   // A new name, or a file removed while the run went on.
   if (!moved && (!target.replacing || error == ERROR_FILE_NOT_FOUND)) {
