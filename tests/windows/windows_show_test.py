@@ -168,6 +168,31 @@ def run_without_a_console(wine):
           f"{name}: a key ends it with exit status 1 (status {status} after {seconds:.1f} s)")
 
 
+def run_without_a_console_or_a_display(wine):
+    """Started as Explorer starts it where no window can open: a message box
+    says why (there is nowhere else it could be read), and its OK ends the
+    show with status 2."""
+    name = "started without a console, where no window opens"
+    program = os.path.join(WINDOWS_BIN, "walruses-intro.exe")
+    run = Run(wine, "no_display", ["start", "/wait", "/unix", program], SDL_VIDEODRIVER="nothing")
+    box = run.window()
+    check(box is not None, f"{name}: a message box titled \"{TITLE}\" says why")
+    if box is None:
+        run.process.kill()
+        run.process.wait()
+        return
+    time.sleep(1)
+    shown = run.colours(box, "message_box.png")
+    check(shown > 4, f"{name}: the message box is drawn, not one flat colour ({shown} colours)")
+    # Its OK button, in the middle under the text.
+    geometry = dict(line.split("=", 1) for line in
+                    run.x("xdotool", "getwindowgeometry", "--shell", str(box)).splitlines())
+    run.x("xdotool", "mousemove", "--window", str(box), str(int(geometry["WIDTH"]) // 2),
+          str(int(geometry["HEIGHT"]) - 25), "click", "1")
+    status, seconds = run.finish()
+    check(status == 2, f"{name}: its OK ends the show with status 2 (got {status})")
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
     server, display = start_x_server()
@@ -188,6 +213,7 @@ def main():
         run_to_a_key(Run(wine, "cmd", ["cmd", "/c", "walruses-intro"], **cheap),
                      "\"walruses-intro\" typed in cmd")
         run_without_a_console(wine)
+        run_without_a_console_or_a_display(wine)
         silent = dict(cheap, WINEDLLOVERRIDES=wine.env["WINEDLLOVERRIDES"] + ";winealsa.drv,winepulse.drv=d")
         run_to_a_key(Run(wine, "no_sound", ["walruses-intro.exe"], **silent), "without a sound device")
         # A sound file nobody reads: the device stops taking data once the

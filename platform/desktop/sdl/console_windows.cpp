@@ -69,11 +69,16 @@ void find_console() {
   state.is_console = state.output && is_console(state.output);
 }
 
-void write_to_console(const std::string& text) {
+std::wstring wide_text(const std::string& text) {
   int length =
       MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+void write_to_console(const std::string& text) {
+  std::wstring wide = wide_text(text);
   DWORD written;
   WriteConsoleW(state.output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
@@ -89,6 +94,26 @@ void write_to_file(const std::string& text) {
   WriteFile(state.output, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
 }
 }  // namespace
+
+// Written where the show was started from, if anyone can read it there;
+// else (from Explorer, or a console of its own that nobody sees) in a
+// message box, so that a double-click that fails says why.
+void tell_why_the_show_cannot_run(const std::string& line) {
+  HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD written;
+  if (usable(errors) && !is_console(errors)) {
+    WriteFile(errors, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    return;
+  }
+  if (usable(errors) && !console_of_its_own()) {
+    std::wstring wide = wide_text(line);
+    WriteConsoleW(errors, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  std::string shown = line;
+  while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  MessageBoxW(nullptr, wide_text(shown).c_str(), L"The Walruses BBS", MB_OK | MB_ICONERROR);
+}
 
 // Called as the show opens its window: finds where the lines will go, so
 // that a console attached to is also one whose Ctrl+C reaches the show.

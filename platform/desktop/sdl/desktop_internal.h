@@ -40,8 +40,11 @@ bool stop_requested();
 // time limit; then false, and the device is left as it is.
 bool close_sound_device();
 
-// console.cpp: where the closing lines go.
+// console.cpp: where the closing lines go, and why the show cannot run.
 void keep_standard_streams_open();
+// A line on standard error; on Windows, where the show has none to read
+// (started from Explorer), in a message box.
+void tell_why_the_show_cannot_run(const std::string& line);
 // The show left graphics mode: the window closes, unless the lines are to be
 // shown in it (on Windows, started where there is no console).
 void leave_graphics_mode();

@@ -29,7 +29,8 @@ constexpr const char* no_display_advice =
     " \xe2\x80\x94 run it on a desktop, or record the show with intro-record\n";
 
 bool no_display(const char* what, const char* reason) {
-  std::fprintf(stderr, "walruses-intro: %s (%s)%s", what, reason, no_display_advice);
+  tell_why_the_show_cannot_run(std::string("walruses-intro: ") + what + " (" + reason + ")" +
+                               no_display_advice);
   return false;
 }
 
