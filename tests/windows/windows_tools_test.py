@@ -5,8 +5,8 @@ byte, through files and through standard output, and hsc-render.exe the same
 WAV as hsc-render. Then their outputs in Windows' terms: names with spaces
 and letters beyond ASCII, a file another program holds open or a read-only
 one refused before the run, a replaced file's attributes kept, a full disk
-ending the run at once, and Ctrl+C stopping it with nothing kept, unless
-Ctrl+C was turned off for it.
+ending the run at once, Ctrl+C stopping it with nothing kept, unless Ctrl+C
+was turned off for it, and a video through ffmpeg.exe (a stand-in).
 
 Usage: windows_tools_test.py WINDOWS_BIN SKIPPED_FILE LINUX_BIN WORK_DIRECTORY
 """
@@ -270,6 +270,77 @@ def test_ctrl_c(wine):
           f"(status {status}, {len(recorders)} recorder found)")
 
 
+# A stand-in for Linux's ffmpeg that reports what it was fed as the Windows
+# one (tests/windows/programs/ffmpeg_stand_in.cpp) does.
+LINUX_FFMPEG_STAND_IN = """#!/usr/bin/env python3
+import os, sys, threading, zlib
+def read_all(descriptor, got):
+    length, crc = 0, 0
+    while True:
+        block = os.read(descriptor, 65536)
+        if not block:
+            break
+        length, crc = length + len(block), zlib.crc32(block, crc)
+    got += [length, crc]
+frames, sound = [], []
+reader = threading.Thread(target=read_all, args=(4, sound))
+reader.start()
+read_all(3, frames)
+reader.join()
+text = "frames %d %08x\\nsound %d %08x\\n" % (frames[0], frames[1], sound[0], sound[1])
+output = sys.argv[-1]
+if output == "pipe:5":
+    os.write(5, text.encode())
+else:
+    with open(output[len("file:"):], "w") as file:
+        file.write(text)
+"""
+
+
+def test_video(wine):
+    """--video: ffmpeg.exe, found on PATH, is fed the Linux recorder's frames
+    and sound, byte for byte, and writes into the temporary file that is put
+    in place, or into the recorder's standard output; a missing or failing
+    one ends the run with its reason and nothing kept."""
+    folder = fresh_folder("video")
+    stand_ins = os.path.join(folder, "linux-ffmpeg")
+    os.makedirs(stand_ins)
+    with open(os.path.join(stand_ins, "ffmpeg"), "w") as stand_in:
+        stand_in.write(LINUX_FFMPEG_STAND_IN)
+    os.chmod(os.path.join(stand_ins, "ffmpeg"), 0o755)
+    linux_env = dict(os.environ, PATH=stand_ins + os.pathsep + os.environ["PATH"])
+    run([os.path.join(LINUX_BIN, "intro-record"), "--keys", "0,0", "--video", "linux.mkv"], folder, linux_env)
+    expected = read(os.path.join(folder, "linux.mkv"))
+    windows_env = wine.environment(WINEPATH="Z:" + os.path.join(TEST_PROGRAMS, "ffmpeg"))
+    status = run(["wine", RECORDER, "--keys", "0,0", "--video", "Film für alle.mkv"], folder,
+                 windows_env).returncode
+    got = read(os.path.join(folder, "Film für alle.mkv"))
+    check(status == 1 and expected is not None and expected.startswith(b"frames ") and got == expected,
+          f"--video feeds ffmpeg.exe the Linux recorder's frames and sound (status {status}, {got!r})")
+    # The file cmd opened as standard output, which lets nobody else write
+    # it: ffmpeg.exe is handed that standard output.
+    recorder = "Z:" + RECORDER.replace("/", "\\")
+    status = run(["wine", "cmd", "/c", f"{recorder} --keys 0,0 --video cmd.mkv > cmd.mkv"], folder,
+                 windows_env).returncode
+    got = read(os.path.join(folder, "cmd.mkv"))
+    check(status == 1 and got == expected,
+          f"--video into the file cmd opened as standard output: ffmpeg.exe writes it ({got!r})")
+    for what, env, message in (
+            ("missing", wine.environment(),
+             "intro-record: ffmpeg not found: put ffmpeg.exe on PATH (or beside intro-record.exe)"),
+            ("failing", dict(windows_env, FFMPEG_STAND_IN_FAILS="3"),
+             "intro-record: v.mkv: ffmpeg failed with exit status 3: the stand-in fails as asked"),
+            ("stopping to read after an error", dict(windows_env, FFMPEG_STAND_IN_STALLS="1"),
+             "intro-record: v.mkv: ffmpeg failed with exit status 1: "
+             "av_interleaved_write_frame(): No space left on device")):
+        result = run(["wine", RECORDER, "--keys", "0,0", "--video", "v.mkv", "--wav", "w.wav"], folder, env)
+        said = (result.stderr.decode(errors="replace").strip().splitlines() or [""])[-1]
+        check(result.returncode == 2 and said == message and not os.path.exists(os.path.join(folder, "v.mkv"))
+              and not os.path.exists(os.path.join(folder, "w.wav")) and not leftovers(folder),
+              f"ffmpeg.exe {what}: the run ends with its reason and keeps nothing (status "
+              f"{result.returncode}, {said!r})")
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
     wine = Wine(os.path.join(WORK, "wineprefix"))
@@ -282,6 +353,7 @@ def main():
         test_replacement_keeps_attributes(wine)
         test_full_disk(wine)
         test_ctrl_c(wine)
+        test_video(wine)
     finally:
         wine.end()
     print(f"{len(failures)} failed" if failures else "all passed")

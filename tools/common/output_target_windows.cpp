@@ -117,9 +117,11 @@ bool is_standard_output_file(const std::string& path) {
 bool open_temporary(output_target& target, std::string& problem) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporary_name_beside(target.path, attempt);
-    HANDLE handle =
-        CreateFileW(windows_name(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for writing too, and asking nothing more: ffmpeg writes a
+    // video into it by its name, as most Windows programs open a file.
+    HANDLE handle = CreateFileW(windows_name(temporary).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       target.temporary = temporary;
       if (adopt(target, handle, problem)) return true;
@@ -194,6 +196,10 @@ bool output_target_open(output_target& target, const std::string& name, std::str
     problem = "cannot write " + name + ": it is a folder";
     return false;
   }
+  // The file the shell opened as standard output (">> log", "> log"),
+  // which may well not let anyone else write it.
+  if (attributes != INVALID_FILE_ATTRIBUTES && is_standard_output_file(name))
+    return open_standard_output(target, problem);
   HANDLE existing = open_existing(name, GENERIC_WRITE);
   if (existing == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
@@ -206,7 +212,6 @@ bool output_target_open(output_target& target, const std::string& name, std::str
   if (GetFileType(existing) != FILE_TYPE_DISK)
     return adopt(target, existing, problem) && took(target);
   CloseHandle(existing);
-  if (is_standard_output_file(name)) return open_standard_output(target, problem);
   return open_file(target, true, problem);
 }
 

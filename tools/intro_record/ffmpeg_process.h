@@ -1,7 +1,9 @@
 #pragma once
 // The ffmpeg program, started from an argument vector (never through a shell),
 // fed raw frames on its descriptor 3 and raw sound on its descriptor 4; what
-// it says on its standard error is kept, to tell why it failed.
+// it says on its standard error is kept, to tell why it failed. On Windows
+// (ffmpeg_process_windows.cpp) the descriptors are the C library's, handed
+// to ffmpeg.exe as Windows' C libraries hand them to a program they start.
 #include <sys/types.h>
 
 #include <string>
@@ -9,7 +11,8 @@
 
 struct ffmpeg_process {
   pid_t pid = -1;
-  int frames = -1;  // our ends of the two pipes
+  void* handle = nullptr;  // the process itself, where the system names it so (Windows)
+  int frames = -1;         // our ends of the two pipes
   int sound = -1;
   int errors = -1;   // the reading end of its standard error
   std::string said;  // what it wrote there (the start of it)
