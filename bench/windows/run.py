@@ -14,7 +14,6 @@
 Usage: bench/windows/run.py [BUILD_DIRECTORY, default build]
 """
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -23,28 +22,13 @@ import time
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 WINDOWS = os.path.join(BUILD, "windows")
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "windows"))
-from wine_session import Wine  # noqa: E402
+from wine_session import Wine, start_x_server  # noqa: E402
 
 SHOW_SECONDS = 10
 RUNS = 3
 CLOSING_SECONDS = 0.9
 RECORDED_KEYS = "0,20000"  # about 4.8 minutes of the show
 TITLE = "The Walruses BBS"
-
-
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 30)
-    number = os.read(read_end, 32).decode().strip() if ready else ""
-    os.close(read_end)
-    if not number:
-        server.kill()
-        sys.exit("run.py: Xvfb did not start")
-    return server, ":" + number
 
 
 def cores_of(command, env, cwd, during=None):

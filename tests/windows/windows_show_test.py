@@ -11,14 +11,12 @@ Usage: windows_show_test.py WINDOWS_BIN SKIPPED_FILE WORK_DIRECTORY
 """
 import os
 import re
-import select
-import stat
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_session import Wine, programs_or_skip  # noqa: E402
+from wine_session import Wine, programs_or_skip, start_x_server  # noqa: E402
 
 WINDOWS_BIN, SKIPPED_FILE, WORK = map(os.path.abspath, sys.argv[1:4])
 programs_or_skip(WINDOWS_BIN, SKIPPED_FILE)
@@ -39,21 +37,6 @@ def check(condition, what):
     print(("ok    " if condition else "FAIL  ") + what, flush=True)
     if not condition:
         failures.append(what)
-
-
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 30)
-    number = os.read(read_end, 32).decode().strip() if ready else ""
-    os.close(read_end)
-    if not number:
-        server.kill()
-        sys.exit("Xvfb did not start")
-    return server, ":" + number
 
 
 class Run:
@@ -80,6 +63,15 @@ class Run:
                 return None
             time.sleep(0.1)
         return None
+
+    def opened(self, what):
+        """The window, checked for as `what`; none ends the run."""
+        window = self.window()
+        check(window is not None, what)
+        if window is None:
+            self.process.kill()
+            self.process.wait()
+        return window
 
     def colours(self, window, name):
         shot = os.path.join(WORK, name)
@@ -121,11 +113,8 @@ def run_to_a_key(run, name, shot=None, paced=True):
     """Waits for the window and the end of the static, presses a key and
     checks that the show ended through its closing, at the VGA's pace
     where `paced`."""
-    window = run.window()
-    check(window is not None, f"{name}: a window titled \"{TITLE}\" opens")
+    window = run.opened(f"{name}: a window titled \"{TITLE}\" opens")
     if window is None:
-        run.process.kill()
-        run.process.wait()
         return
     time.sleep(AFTER_STATIC)
     if shot:
@@ -142,18 +131,21 @@ def run_to_a_key(run, name, shot=None, paced=True):
               f"{name}: the closing fade's 64 refreshes take {seconds:.2f} s, within {low}-{high} s")
 
 
+def run_as_from_explorer(wine, name, **env):
+    """The desktop build as Explorer starts it: no console, no standard
+    streams."""
+    program = os.path.join(WINDOWS_BIN, "walruses-intro.exe")
+    return Run(wine, name, ["start", "/wait", "/unix", program], **env)
+
+
 def run_without_a_console(wine):
     """As Explorer starts it: no console, no standard output. The closing
     lines are on the PC's text screen in the window, light grey on black,
     until a key."""
     name = "started without a console"
-    program = os.path.join(WINDOWS_BIN, "walruses-intro.exe")
-    run = Run(wine, "no_console", ["start", "/wait", "/unix", program], SDL_RENDER_DRIVER="software")
-    window = run.window()
-    check(window is not None, f"{name}: the window opens")
+    run = run_as_from_explorer(wine, "no_console", SDL_RENDER_DRIVER="software")
+    window = run.opened(f"{name}: the window opens")
     if window is None:
-        run.process.kill()
-        run.process.wait()
         return
     time.sleep(AFTER_STATIC)
     run.press(window)
@@ -173,13 +165,9 @@ def run_without_a_console_or_a_display(wine):
     says why (there is nowhere else it could be read), and its OK ends the
     show with status 2."""
     name = "started without a console, where no window opens"
-    program = os.path.join(WINDOWS_BIN, "walruses-intro.exe")
-    run = Run(wine, "no_display", ["start", "/wait", "/unix", program], SDL_VIDEODRIVER="nothing")
-    box = run.window()
-    check(box is not None, f"{name}: a message box titled \"{TITLE}\" says why")
+    run = run_as_from_explorer(wine, "no_display", SDL_VIDEODRIVER="nothing")
+    box = run.opened(f"{name}: a message box titled \"{TITLE}\" says why")
     if box is None:
-        run.process.kill()
-        run.process.wait()
         return
     time.sleep(1)
     shown = run.colours(box, "message_box.png")
@@ -225,8 +213,7 @@ def main():
         held = os.open(fifo, os.O_RDWR)
         stalled = dict(cheap, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=fifo)
         run = Run(wine, "stalled", ["walruses-intro.exe"], **stalled)
-        window = run.window()
-        check(window is not None, "with a stalled sound device: the window opens")
+        window = run.opened("with a stalled sound device: the window opens")
         if window is not None:
             time.sleep(AFTER_STATIC)
             run.press(window)

@@ -1,8 +1,10 @@
 """A wine of the test's own for the Windows programs' tests: its prefix in the
-build tree, made afresh for each run, and its server ended afterwards.
-Exits with status 77 and "skipped: ..." where the programs cannot be run here
-for want of mingw-w64 (so they were not built) or of wine."""
+build tree, made afresh for each run, and its server ended afterwards, and
+a virtual X server for it to show windows in. Exits with status 77 and
+"skipped: ..." where the programs cannot be run here for want of mingw-w64
+(so they were not built) or of wine."""
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -23,6 +25,22 @@ def programs_or_skip(windows_bin, skipped_file):
         skip("wine is not installed (bash scripts/install-packages.sh windows installs it)")
     if not os.path.isdir(windows_bin):
         sys.exit(f"the Windows programs are not built: no {windows_bin} (bash scripts/build.sh windows)")
+
+
+def start_x_server():
+    """Xvfb on a display number of its own; the server and ":N"."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    ready, _, _ = select.select([read_end], [], [], 30)
+    number = os.read(read_end, 32).decode().strip() if ready else ""
+    os.close(read_end)
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start")
+    return server, ":" + number
 
 
 class Wine:

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/common/command_line.h"
-
 ssize_t output_file::write_out(void* file, const char* bytes, size_t size) {
   auto& self = *static_cast<output_file*>(file);
   if (self.discarding_) return static_cast<ssize_t>(size);
@@ -66,15 +64,6 @@ bool output_file::return_to_start() {
   return std::fseek(stream_, static_cast<long>(start_), SEEK_SET) == 0;
 }
 
-std::string output_file::write_failure() const {
-  // "-" is named as the messages of opening it name it.
-  std::string name = is_standard_stream(target_.name) ? "standard output" : target_.name;
-  return "cannot write " + name + ": " +
-         std::strerror(write_error_ ? write_error_
-                       : errno      ? errno
-                                    : EIO);
-}
-
 bool output_file::finish() {
   if (!stream_) return false;
   bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
@@ -87,10 +76,6 @@ bool output_file::finish() {
   }
   return output_target_finish(target_, problem_);
 }
-
-bool output_file::keep() { return output_target_keep(target_, problem_); }
-
-bool output_file::commit() { return finish() && keep(); }
 
 void output_file::abandon() {
   if (stream_) {

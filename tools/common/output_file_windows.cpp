@@ -14,7 +14,6 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/windows_text.h"
 
@@ -88,15 +87,6 @@ bool output_file::seekable() const {
 
 bool output_file::return_to_start() { return _fseeki64(stream_, start_, SEEK_SET) == 0; }
 
-std::string output_file::write_failure() const {
-  // "-" is named as the messages of opening it name it.
-  std::string name = is_standard_stream(target_.name) ? "standard output" : target_.name;
-  return "cannot write " + name + ": " +
-         std::strerror(write_error_ ? write_error_
-                       : errno      ? errno
-                                    : EIO);
-}
-
 bool output_file::finish() {
   if (!stream_) return false;
   bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
@@ -111,10 +101,6 @@ bool output_file::finish() {
   }
   return output_target_finish(target_, problem_);
 }
-
-bool output_file::keep() { return output_target_keep(target_, problem_); }
-
-bool output_file::commit() { return finish() && keep(); }
 
 void output_file::abandon() {
   if (stream_) {
