@@ -23,9 +23,13 @@ programs_or_skip(WINDOWS_BIN, SKIPPED_FILE)
 TITLE = "The Walruses BBS"
 CLOSING_LINES = re.compile(
     r"^Call The Walruses BBS today!  [^\n]+\nIntro by [^\n]+\ncontact info:  [^\n]+\n")
-# The opening static takes 126 refreshes (1.8 s) after the window opens; a
-# key sent earlier would only cut it short.
-AFTER_STATIC = 3.5
+# The opening static (grey, 126 refreshes, 1.8 s on time) is over once the
+# window shows colour: a key sent earlier would only cut it short. The
+# picture's blues make up about a quarter of its saturation; the static and
+# the window's frame, a fiftieth.
+PICTURE_SATURATION = 0.1
+# On a loaded machine wine may take long to start the show.
+LONGEST_START = 90
 # The closing fades over 64 refreshes at 70.086 Hz, 0.91 s, after the key is
 # seen, and the process ends.
 CLOSING_TIME = (0.8, 1.6)
@@ -43,22 +47,33 @@ class Run:
     """One run of a Windows program under wine, its output kept in files."""
 
     def __init__(self, wine, name, command, cwd=WINDOWS_BIN, **env):
+        self.wine = wine
         self.display = wine.env["DISPLAY"]
+        self.name = name
+        # Only a window of this run is looked at, never one an earlier run left.
+        self.earlier = set(self.windows_titled())
         self.out_path = os.path.join(WORK, name + ".out")
         with open(self.out_path, "wb") as out, open(os.path.join(WORK, name + ".err"), "wb") as err:
             self.process = subprocess.Popen(["wine"] + command, cwd=cwd, env=wine.environment(**env),
                                             stdout=out, stderr=err, stdin=subprocess.DEVNULL)
 
     def x(self, *command):
-        return subprocess.run(list(command), env=dict(os.environ, DISPLAY=self.display),
-                              capture_output=True, text=True, timeout=30).stdout.strip()
+        # A shot of a window that has just gone can wait for ever.
+        try:
+            return subprocess.run(list(command), env=dict(os.environ, DISPLAY=self.display),
+                                  capture_output=True, text=True, timeout=30).stdout.strip()
+        except subprocess.TimeoutExpired:
+            return ""
+
+    def windows_titled(self):
+        return [int(w) for w in self.x("xdotool", "search", "--name", "^" + TITLE + "$").split()]
 
     def window(self):
         # Wine's first start of a program in a new prefix takes some seconds.
         for _ in range(600):
-            found = self.x("xdotool", "search", "--name", "^" + TITLE + "$")
+            found = [w for w in self.windows_titled() if w not in self.earlier]
             if found:
-                return int(found.split()[0])
+                return found[0]
             if self.process.poll() is not None:
                 return None
             time.sleep(0.1)
@@ -67,11 +82,36 @@ class Run:
     def opened(self, what):
         """The window, checked for as `what`; none ends the run."""
         window = self.window()
-        check(window is not None, what)
+        check(window is not None, what + ("" if window is not None else f" (its last words: {self.said()!r})"))
         if window is None:
-            self.process.kill()
-            self.process.wait()
+            self.end()
         return window
+
+    def said(self):
+        """The last lines the run wrote on standard error, but wine's own notes."""
+        with open(os.path.join(WORK, self.name + ".err"), "rb") as err:
+            lines = err.read().decode(errors="replace").splitlines()
+        return [line for line in lines if ":fixme:" not in line and not line.startswith("ALSA")][-3:]
+
+    def saturation(self, window, name):
+        shot = os.path.join(WORK, name)
+        self.x("import", "-window", str(window), shot)
+        found = self.x("convert", shot, "-colorspace", "HSL", "-channel", "G", "-separate",
+                       "-format", "%[fx:mean]", "info:")
+        try:
+            return float(found)
+        except ValueError:
+            return 0.0
+
+    def wait_for_picture(self, window, name):
+        """The saturation of the first shot that shows the picture, or of the
+        last one taken."""
+        deadline = time.monotonic() + LONGEST_START
+        while True:
+            shown = self.saturation(window, name)
+            if shown > PICTURE_SATURATION or time.monotonic() > deadline or self.process.poll() is not None:
+                return shown
+            time.sleep(0.2)
 
     def colours(self, window, name):
         shot = os.path.join(WORK, name)
@@ -99,10 +139,15 @@ class Run:
         try:
             status = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            self.end()
             return None, timeout
         return status, time.monotonic() - begin
+
+    def end(self):
+        """Ends the run and every program it started, so none is left for the next."""
+        self.process.kill()
+        self.process.wait()
+        self.wine.end()
 
     def output(self):
         with open(self.out_path, "rb") as out:
@@ -116,10 +161,9 @@ def run_to_a_key(run, name, shot=None, paced=True):
     window = run.opened(f"{name}: a window titled \"{TITLE}\" opens")
     if window is None:
         return
-    time.sleep(AFTER_STATIC)
-    if shot:
-        shown = run.colours(window, shot)
-        check(shown > 16, f"{name}: the window shows the picture, not one flat colour ({shown} colours)")
+    shown = run.wait_for_picture(window, shot or run.name + ".png")
+    check(shown > PICTURE_SATURATION,
+          f"{name}: the window shows the picture after the static (saturation {shown:.2f})")
     run.press(window)
     status, seconds = run.finish()
     check(status == 1, f"{name}: a key ends the show with exit status 1 (got {status})")
@@ -147,7 +191,7 @@ def run_without_a_console(wine):
     window = run.opened(f"{name}: the window opens")
     if window is None:
         return
-    time.sleep(AFTER_STATIC)
+    run.wait_for_picture(window, "no_console.png")
     run.press(window)
     # The fade's second, and some to spare on a loaded machine.
     time.sleep(2.5)
@@ -215,7 +259,7 @@ def main():
         run = Run(wine, "stalled", ["walruses-intro.exe"], **stalled)
         window = run.opened("with a stalled sound device: the window opens")
         if window is not None:
-            time.sleep(AFTER_STATIC)
+            run.wait_for_picture(window, "stalled.png")
             run.press(window)
         status, seconds = run.finish()
         os.close(held)

@@ -200,8 +200,10 @@ def test_replacement_keeps_attributes(wine):
 def test_full_disk(wine):
     """A disk that fills ends the run there, not at its end, with the
     reason; the old file stays and nothing else is kept."""
+    small = os.path.join(WORK, "full", "small")
+    if os.path.ismount(small):  # left by a run that was killed
+        subprocess.run(["umount", "-l", small])
     folder = fresh_folder("full")
-    small = os.path.join(folder, "small")
     os.makedirs(small)
     if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small],
                       stderr=subprocess.DEVNULL).returncode != 0:

@@ -28,10 +28,13 @@ def programs_or_skip(windows_bin, skipped_file):
 
 
 def start_x_server():
-    """Xvfb on a display number of its own; the server and ":N"."""
+    """Xvfb on a display number of its own; the server and ":N". It does not
+    reset when its last client leaves (between two runs), since it would
+    then write its number again, to a pipe nobody reads, and die of it."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     ready, _, _ = select.select([read_end], [], [], 30)

@@ -36,6 +36,15 @@ int64_t monotonic_now_ns() {
   return now.QuadPart / frequency * 1000000000 + now.QuadPart % frequency * 1000000000 / frequency;
 }
 
+int64_t process_cpu_ns() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  auto in_ns = [](const FILETIME& time) {  // counted in units of 100 ns
+    return ((int64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime) * 100;
+  };
+  return in_ns(kernel) + in_ns(user);
+}
+
 void sleep_until_ns(int64_t deadline_ns) {
   for (int64_t now = monotonic_now_ns(); now < deadline_ns; now = monotonic_now_ns()) {
     // A relative due time, in units of 100 ns, negative.

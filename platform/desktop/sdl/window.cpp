@@ -11,15 +11,24 @@
 
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/rules/letterbox.h"
+#include "platform/desktop/rules/renderer_cost.h"
 #include "platform/desktop/sdl/desktop_internal.h"
 #include "platform/desktop/sdl/presenter.h"
 #include "platform/desktop/sdl/surface_presenter.h"
 
 namespace {
-// The window, the renderer when a GPU draws, and the size asked for the next window.
+// A renderer that takes more than this share of one core over a second of
+// drawing draws on the CPU, whatever it is called: a graphics card's costs
+// the show a few percent, drawing into the window's pixels under a tenth.
+constexpr int renderer_cpu_percent = 30;
+constexpr int64_t renderer_weighed_ns = 1000000000;
+
+// The window, the renderer when a GPU draws and what it costs, and the size
+// asked for the next window.
 struct window_state {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
+  renderer_cost cost = renderer_cost_of(renderer_weighed_ns, renderer_cpu_percent);
   int requested_width = 0;
   int requested_height = 0;
 };
@@ -71,6 +80,13 @@ bool renderer_draws_on_gpu() {
   return !opengl_rasterizes_on_cpu();
 }
 
+bool draw_into_window_pixels() {
+  if (state.renderer) SDL_DestroyRenderer(state.renderer);
+  state.renderer = nullptr;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return surface_presenter_start(state.window);
+}
+
 bool create_window_and_presenter() {
   int width, height;
   initial_size(width, height);
@@ -88,17 +104,23 @@ bool create_window_and_presenter() {
   if (cpu_only) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
   state.renderer = cpu_only ? nullptr : SDL_CreateRenderer(state.window, -1, 0);
+  state.cost = renderer_cost_of(renderer_weighed_ns, renderer_cpu_percent);
   if (state.renderer && renderer_draws_on_gpu()) {
     if (!renderer_presenter_start(state.renderer))
       return no_display("cannot draw in a window", SDL_GetError());
     return true;
   }
-  if (state.renderer) SDL_DestroyRenderer(state.renderer);
-  state.renderer = nullptr;
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!surface_presenter_start(state.window))
-    return no_display("cannot draw in a window", SDL_GetError());
+  if (!draw_into_window_pixels()) return no_display("cannot draw in a window", SDL_GetError());
   return true;
+}
+
+// A renderer found to draw on the CPU after all is given up for the
+// window's own pixels; where those cannot be had, it stays.
+void give_up_the_renderer() {
+  renderer_presenter_stop();
+  if (draw_into_window_pixels()) return;
+  state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  if (state.renderer) renderer_presenter_start(state.renderer);
 }
 }  // namespace
 
@@ -132,6 +154,8 @@ bool window_is_open() { return state.window != nullptr; }
 SDL_Window* open_window() { return state.window; }
 
 void window_show(const uint8_t* memory, const uint32_t colours[256]) {
+  if (state.renderer && renderer_costs_too_much(state.cost, monotonic_now_ns(), process_cpu_ns()))
+    give_up_the_renderer();
   if (state.renderer)
     renderer_presenter_show(memory, colours);
   else if (state.window)
