@@ -16,7 +16,7 @@ record_instead() {
   local video="$PWD/out/walruses-intro.mp4" status=0
   mkdir -p out
   echo "No display here: recording the show to $video instead." >&2
-  step --no-warnings "build the recorder" cmake --build build --target intro-record
+  step "build the recorder" cmake --build build --target intro-record
   build/bin/intro-record --video "$video" || status=$?
   [ "$status" -eq 1 ] || exit "$status"
   echo "The show, with its sound, is in $video"

@@ -11,7 +11,8 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/scripts/fetch-fm-emulator.sh ${PROJECT_SOURCE_DIR}/scripts/fetch-source-package.sh
   COMMENT "Fetching the FM emulator's source package with apt-get source"
   VERBATIM)
-add_library(opl_emulator STATIC ${PROJECT_SOURCE_DIR}/platform/opl_emulator.cpp ${fm_sources})
+add_library(opl_emulator STATIC ${PROJECT_SOURCE_DIR}/platform/opl_emulator.cpp
+  ${PROJECT_SOURCE_DIR}/platform/chip_output.cpp ${fm_sources})
 target_include_directories(opl_emulator PUBLIC ${PROJECT_SOURCE_DIR})
 target_include_directories(opl_emulator SYSTEM PRIVATE ${fm_dir} ${fm_dir}/adplug)
 set_source_files_properties(${fm_sources} PROPERTIES COMPILE_OPTIONS "-w")

@@ -11,6 +11,7 @@ find_program(INTRO_EMCMAKE emcmake NO_CMAKE_SYSTEM_PATH)
 find_program(INTRO_EMCC emcc NO_CMAKE_SYSTEM_PATH)
 option(INTRO_WEB "Build the web page into build/web (needs emscripten)" ON)
 set(INTRO_WEB_SKIPPED_FILE ${CMAKE_BINARY_DIR}/web-skipped.txt)
+set(INTRO_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/web-build)
 # Debian's emcc finds its JavaScript helpers (acorn) there.
 set(web_env ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}")
 
@@ -60,12 +61,12 @@ if(INTRO_WEB_SKIPPED)
   return()
 endif()
 
-export(TARGETS picture_converter font_converter score-compiler page-maker intro-record FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
+export(TARGETS picture-converter font-converter score-compiler page-maker intro-record FILE ${CMAKE_BINARY_DIR}/host-tools.cmake)
 set(INTRO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/web CACHE INTERNAL "The built web page")
 include(ExternalProject)
 ExternalProject_Add(web
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
-  BINARY_DIR ${CMAKE_BINARY_DIR}/web-build
+  BINARY_DIR ${INTRO_WEB_BUILD_DIR}
   CONFIGURE_COMMAND ${web_env} ${INTRO_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G Ninja
     -DCMAKE_BUILD_TYPE=Release
     -DINTRO_HOST_TOOLS=${CMAKE_BINARY_DIR}/host-tools.cmake
@@ -78,4 +79,4 @@ ExternalProject_Add(web
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   EXCLUDE_FROM_ALL ON
-  DEPENDS picture_converter font_converter score-compiler page-maker intro-record icon)
+  DEPENDS picture-converter font-converter score-compiler page-maker intro-record icon)

@@ -35,7 +35,7 @@ if(INTRO_WINDOWS_SKIPPED)
   return()
 endif()
 
-set(windows_host_tools picture_converter font_converter score-compiler manual-converter)
+set(windows_host_tools picture-converter font-converter score-compiler manual-converter)
 export(TARGETS ${windows_host_tools} FILE ${CMAKE_BINARY_DIR}/windows-host-tools.cmake)
 include(ExternalProject)
 ExternalProject_Add(windows_libraries

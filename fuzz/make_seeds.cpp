@@ -1,6 +1,7 @@
 // Writes a few small playable modules, the fuzzer's starting points, into the
 // folder given: each exercises the order list, breaks, notes, effects and
-// instrument changes in a different way.
+// instrument changes in a different way. Prints the longest input worth
+// fuzzing, for the fuzzer's -max_len.
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -67,5 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the seeds into %s\n", folder.c_str());
     return 1;
   }
+  // The longest input worth trying: the song, the largest seed, and room to grow past it.
+  std::printf("%zu\n", music_module_size + hsc_pattern_size);
   return 0;
 }

@@ -10,7 +10,8 @@ int16_t rot_x;
 int16_t rot_y;
 
 namespace {
-// The products keep their low 16 bits, as the 16-bit multiply did.
+// A 16-bit multiplication: the product keeps its low 16 bits, as the bounce's
+// arithmetic is signed 16-bit throughout.
 int16_t product16(int16_t a, int16_t b) { return static_cast<int16_t>(a * b); }
 
 // The ball's size taken off the screen's: where a ball touches the far edge.

@@ -6,9 +6,6 @@
 
 namespace {
 
-// A chip register of a channel or of an operator: its group's base plus the offset.
-uint8_t chip_register(int base, int offset) { return static_cast<uint8_t>(base + offset); }
-
 const uint8_t* instrument_record(const hsc_playback& p, int instrument) {
   return p.module + hsc_instrument_size * instrument;
 }
@@ -21,7 +18,8 @@ bool is_additive(const hsc_playback& p, const hsc_channel& c) {
 // release keeps the pitch it had.
 void key_off_on_chip(hsc_playback& p, int channel) {
   uint16_t frequency = p.channels[channel].frequency;
-  p.write(chip_register(0xB0, channel), static_cast<uint8_t>((frequency & ~hsc_key_on_bit) >> 8));
+  p.write(opl2_register(opl2_reg_key_block_frequency, channel),
+          static_cast<uint8_t>((frequency & ~hsc_key_on_bit) >> 8));
 }
 
 void change_instrument(hsc_playback& p, int channel, int instrument) {
@@ -30,16 +28,20 @@ void change_instrument(hsc_playback& p, int channel, int instrument) {
   key_off_on_chip(p, channel);
   c.instrument = static_cast<int16_t>(instrument);
   const uint8_t* record = instrument_record(p, instrument);
-  uint8_t modulator = hsc_modulator_offset(channel), carrier = hsc_carrier_offset(channel);
-  p.write(chip_register(0x20, carrier), record[hsc_record_carrier_character]);
-  p.write(chip_register(0x20, modulator), record[hsc_record_modulator_character]);
-  p.write(chip_register(0x60, carrier), record[hsc_record_carrier_attack_decay]);
-  p.write(chip_register(0x60, modulator), record[hsc_record_modulator_attack_decay]);
-  p.write(chip_register(0x80, carrier), record[hsc_record_carrier_sustain_release]);
-  p.write(chip_register(0x80, modulator), record[hsc_record_modulator_sustain_release]);
-  p.write(chip_register(0xC0, channel), record[hsc_record_feedback_connection]);
-  p.write(chip_register(0xE0, carrier), record[hsc_record_carrier_wave]);
-  p.write(chip_register(0xE0, modulator), record[hsc_record_modulator_wave]);
+  uint8_t modulator = opl2_modulator_offset(channel), carrier = opl2_carrier_offset(channel);
+  p.write(opl2_register(opl2_reg_character, carrier), record[hsc_record_carrier_character]);
+  p.write(opl2_register(opl2_reg_character, modulator), record[hsc_record_modulator_character]);
+  p.write(opl2_register(opl2_reg_attack_decay, carrier), record[hsc_record_carrier_attack_decay]);
+  p.write(opl2_register(opl2_reg_attack_decay, modulator),
+          record[hsc_record_modulator_attack_decay]);
+  p.write(opl2_register(opl2_reg_sustain_release, carrier),
+          record[hsc_record_carrier_sustain_release]);
+  p.write(opl2_register(opl2_reg_sustain_release, modulator),
+          record[hsc_record_modulator_sustain_release]);
+  p.write(opl2_register(opl2_reg_feedback_algorithm, channel),
+          record[hsc_record_feedback_connection]);
+  p.write(opl2_register(opl2_reg_wave_select, carrier), record[hsc_record_carrier_wave]);
+  p.write(opl2_register(opl2_reg_wave_select, modulator), record[hsc_record_modulator_wave]);
   // The levels reach the chip through the level computation, later in this tick.
   c.carrier_level = record[hsc_record_carrier_level];
   c.modulator_level = record[hsc_record_modulator_level];
@@ -52,16 +54,17 @@ void play_note(hsc_playback& p, int channel, uint8_t note) {
   if (note == hsc_key_off_note) {
     c.frequency &= static_cast<uint16_t>(~hsc_key_on_bit);
     c.frequency_due = true;
-  } else if (note >= 1 && note <= hsc_last_note) {
+  } else if (hsc_plays_note(note)) {
     key_off_on_chip(p, channel);
     c.frequency = hsc_note_frequency(note);
     c.frequency_due = true;
   }
-  // Other values (0x61-0x7E, 0x81-0xFF) would need a block above 7: no note.
 }
 
 void slide(hsc_channel& c, int step) {
-  c.frequency = static_cast<uint16_t>((c.frequency & 0xFF00) | ((c.frequency + step) & 0xFF));
+  int low = (c.frequency & 0xFF) + step;
+  if (low < 0 || low > 0xFF) ++c.wrapped_slides;
+  c.frequency = static_cast<uint16_t>((c.frequency & 0xFF00) | (low & 0xFF));
   c.frequency_due = true;
 }
 
@@ -133,22 +136,26 @@ void play_row(hsc_playback& p) {
 
 void write_frequency(hsc_playback& p, int channel) {
   hsc_channel& c = p.channels[channel];
-  p.write(chip_register(0xA0, channel), static_cast<uint8_t>((c.frequency & 0xFF) + c.fine_tune));
-  p.write(chip_register(0xB0, channel), static_cast<uint8_t>(c.frequency >> 8));
+  p.write(opl2_register(opl2_reg_frequency_low, channel),
+          static_cast<uint8_t>((c.frequency & 0xFF) + c.fine_tune));
+  p.write(opl2_register(opl2_reg_key_block_frequency, channel),
+          static_cast<uint8_t>(c.frequency >> 8));
   c.frequency_due = false;
+}
+
+uint8_t written_level(const hsc_playback& p, const hsc_channel& c, uint8_t level, bool carrier) {
+  bool faded = hsc_level_faded(instrument_record(p, c.instrument), carrier);
+  return faded ? hsc_faded_level(level, p.fade_level) : level;
 }
 
 void write_levels(hsc_playback& p, int channel) {
   hsc_channel& c = p.channels[channel];
   if (c.carrier_level_due)
-    p.write(chip_register(0x40, hsc_carrier_offset(channel)),
-            hsc_faded_level(c.carrier_level, p.fade_level));
-  if (c.modulator_level_due) {
-    // An FM modulator shapes the tone rather than the volume: it goes as stored.
-    uint8_t value =
-        is_additive(p, c) ? hsc_faded_level(c.modulator_level, p.fade_level) : c.modulator_level;
-    p.write(chip_register(0x40, hsc_modulator_offset(channel)), value);
-  }
+    p.write(opl2_register(opl2_reg_level, opl2_carrier_offset(channel)),
+            written_level(p, c, c.carrier_level, true));
+  if (c.modulator_level_due)
+    p.write(opl2_register(opl2_reg_level, opl2_modulator_offset(channel)),
+            written_level(p, c, c.modulator_level, false));
   c.carrier_level_due = c.modulator_level_due = false;
 }
 
@@ -161,7 +168,7 @@ void update_chip(hsc_playback& p) {
 }
 
 void step_fade(hsc_playback& p) {
-  if (!p.fade_on || p.fade_level >= 63) return;
+  if (!p.fade_on || p.fade_level >= hsc_fade_steps) return;
   ++p.fade_level;
   for (hsc_channel& c : p.channels) c.carrier_level_due = c.modulator_level_due = true;
 }
@@ -169,18 +176,22 @@ void step_fade(hsc_playback& p) {
 }  // namespace
 
 uint8_t hsc_faded_level(uint8_t level_byte, uint8_t fade_level) {
-  uint8_t key_scale = static_cast<uint8_t>((level_byte & 0xC0) ^ ((level_byte & 0x40) << 1));
-  int total = level_byte & 0x3F;
-  int faded = 63 - ((63 - total) * (63 - fade_level)) / 63;
-  return static_cast<uint8_t>(key_scale | faded);
+  uint8_t exchanged = hsc_exchanged_key_scale(level_byte);
+  constexpr int quietest = opl2_largest(opl2_total_level);
+  int total = opl2_get(opl2_total_level, exchanged);
+  int faded = quietest - ((quietest - total) * (hsc_fade_steps - fade_level)) / hsc_fade_steps;
+  return static_cast<uint8_t>((exchanged & opl2_mask(opl2_ksl)) |
+                              opl2_put(opl2_total_level, faded));
 }
 
 void hsc_silence(hsc_chip_write write) {
   for (int channel = 0; channel < hsc_channels; ++channel) {
-    write(chip_register(0xB0, channel), 0);
-    for (uint8_t op : {hsc_modulator_offset(channel), hsc_carrier_offset(channel)}) {
-      write(chip_register(0x40, op), 0x3F);
-      write(chip_register(0x80, op), 0x0F);
+    write(opl2_register(opl2_reg_key_block_frequency, channel), 0);
+    for (uint8_t op : {opl2_modulator_offset(channel), opl2_carrier_offset(channel)}) {
+      write(opl2_register(opl2_reg_level, op),
+            opl2_put(opl2_total_level, opl2_largest(opl2_total_level)));
+      write(opl2_register(opl2_reg_sustain_release, op),
+            opl2_put(opl2_release_rate, opl2_largest(opl2_release_rate)));
     }
   }
 }
@@ -190,9 +201,10 @@ void hsc_start(hsc_playback& p, const uint8_t* module, hsc_chip_write write) {
   p.module = module;
   p.write = write;
   hsc_silence(write);
-  write(0x01, 0x20);  // waveform selection on
-  write(0x08, 0x40);  // note-select bit
-  write(0xBD, 0x00);  // melodic mode, smaller tremolo and vibrato depths
+  write(opl2_reg_test, opl2_put(opl2_waveform_enable, 1));
+  write(opl2_reg_csm_note_select, opl2_put(opl2_note_select, 1));
+  // Nine melodic channels, with the smaller tremolo and vibrato depths.
+  write(opl2_reg_rhythm, 0);
   for (int channel = 0; channel < hsc_channels; ++channel) {
     p.channels[channel].instrument = -1;
     change_instrument(p, channel, channel);

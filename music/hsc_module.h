@@ -4,18 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/opl2_registers.h"
+
 inline constexpr size_t hsc_instrument_count = 128;
 inline constexpr size_t hsc_instrument_size = 12;
 inline constexpr size_t hsc_order_offset = hsc_instrument_count * hsc_instrument_size;  // 1536
 inline constexpr size_t hsc_order_length = 51;
 inline constexpr size_t hsc_header_size = hsc_order_offset + hsc_order_length;  // 1587
 
-// Where each field of an instrument's 12-byte record lies. Each goes to the
-// chip register of its kind, for the channel's operator or for the channel:
-// character 0x20 (tremolo, vibrato, hold, key-scale rate, multiplier), level
-// 0x40 (key-scale level and level, through the fade), attack and decay 0x60,
-// sustain and release 0x80, feedback and connection 0xC0 (feedback << 1 |
-// additive), wave 0xE0. The fine tune (the high four bits) is the player's own.
+// Where each field of an instrument's 12-byte record lies. Each is a value of
+// the chip register group of its kind (platform/opl2_registers.h), for the
+// channel's operator or for the channel: character, level (through the fade),
+// attack and decay, sustain and release, feedback and algorithm, wave select.
+// The fine tune (the high four bits) is the player's own.
 inline constexpr size_t hsc_record_carrier_character = 0;
 inline constexpr size_t hsc_record_modulator_character = 1;
 inline constexpr size_t hsc_record_carrier_level = 2;
@@ -31,16 +32,26 @@ inline constexpr size_t hsc_record_fine_tune = 11;
 
 // Whether the two operators are added (each heard) rather than one modulating the other.
 constexpr bool hsc_record_additive(const uint8_t* record) {
-  return (record[hsc_record_feedback_connection] & 0x01) != 0;
+  return opl2_get(opl2_algorithm, record[hsc_record_feedback_connection]) != 0;
 }
 
-// What the player adds to the low byte of every F-number the channel plays.
+// A record of zero bytes: an instrument the module leaves undefined, silent.
+constexpr bool hsc_record_blank(const uint8_t* record) {
+  for (size_t i = 0; i < hsc_instrument_size; ++i)
+    if (record[i] != 0) return false;
+  return true;
+}
+
+// What the player adds to the low byte of every F-number the channel plays,
+// 0 to hsc_largest_fine_tune, in the high four bits of its byte.
+inline constexpr int hsc_largest_fine_tune = 15;
 constexpr uint8_t hsc_record_fine_tune_step(const uint8_t* record) {
   return static_cast<uint8_t>(record[hsc_record_fine_tune] >> 4);
 }
+constexpr uint8_t hsc_fine_tune_byte(int step) { return static_cast<uint8_t>(step << 4); }
 
-// A pattern is 64 rows of one two-byte event (note, effect) per channel.
-inline constexpr int hsc_channels = 9;
+// A pattern is 64 rows of one two-byte event (note, effect) per channel of the chip.
+inline constexpr int hsc_channels = opl2_channels;
 inline constexpr size_t hsc_pattern_rows = 64;
 inline constexpr size_t hsc_event_size = 2;
 inline constexpr size_t hsc_row_size = hsc_channels * hsc_event_size;        // 18
@@ -52,6 +63,11 @@ inline constexpr size_t hsc_pattern_size = hsc_pattern_rows * hsc_row_size;  // 
 inline constexpr uint8_t hsc_last_note = 96;
 inline constexpr uint8_t hsc_key_off_note = 0x7F;
 inline constexpr uint8_t hsc_instrument_note = 0x80;
+
+// Whether an event's note byte plays a note; the other bytes but the release
+// and the instrument change (0x61-0x7E, 0x81-0xFF) would need a block above 7,
+// and play none.
+constexpr bool hsc_plays_note(uint8_t note) { return note >= 1 && note <= hsc_last_note; }
 
 // The instrument an instrument change names; bit 7 of its effect byte is ignored.
 constexpr int hsc_changed_instrument(uint8_t effect) { return effect & 0x7F; }

@@ -34,6 +34,9 @@ void player_stop() {
   if (!playing) return;
   timer_tick_detach();
   playing = false;
+  // The silence would cut the sound off mid-wave, a click: the output ramps
+  // it down first, and the chip goes silent as the ramp ends.
+  fm_chip_ramp_down();
   hsc_silence(fm_chip_write);
 }
 

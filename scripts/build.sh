@@ -61,7 +61,7 @@ without_tests() {
 
 # Everything that can be built is: one part failing stops no other.
 build() {
-  step --no-warnings build cmake --build "$build_dir" "$@" -- -k 0
+  step build cmake --build "$build_dir" "$@" -- -k 0
 }
 
 # The page, or a line "skipped: why" and status 77 where it cannot be built here.
@@ -112,7 +112,7 @@ windows_programs() {  # required: 1 if a skip counts as a failure
 
 web_page() {  # required: 1 if a skip counts as a failure
   local status=0
-  step --no-warnings "web page" build_web_page || status=$?
+  step "web page" build_web_page || status=$?
   if [ "$status" -eq "$step_skip" ]; then status=$1; fi
   return "$status"
 }

@@ -12,12 +12,13 @@ set -euo pipefail
 source "$(dirname "$0")/steps.sh"
 what=${1:-all}
 
-# The compiler and build tools, the libraries the programs link, and ffmpeg,
-# which records the show to a video where there is no display to show it on.
+# The compiler and build tools, the libraries the programs link, ffmpeg,
+# which records the show to a video where there is no display to show it on,
+# and man, which reads the programs' manual pages.
 show_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libasound2-dev libadplug-dev zlib1g-dev libpng-dev
-  ffmpeg
+  ffmpeg man-db
 )
 # cpack reads the programs' library dependencies with dpkg-shlibdeps
 # (dpkg-dev), which tells programs from other files with file; a release
@@ -25,20 +26,21 @@ show_packages=(
 package_packages=(dpkg-dev file zip)
 # The tests and benchmarks, the sanitizer and fuzz builds, the desktop checks
 # under Xvfb, the tools that check the Debian package (with the manual pages
-# of a standard system, whose files it must not take over) and unzip, which
-# opens the release's zip, and the formatter.
+# of a standard system, whose files it must not take over), unzip, which
+# opens the release's zip, the formatter, and the browsers the web page is
+# tested in: chromium, firefox-esr and WebKitGTK (its WebDriver and
+# MiniBrowser), under Xvfb, with sound into a PulseAudio null sink.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   adplay xvfb xdotool x11-utils x11-apps imagemagick sox python3-pil strace
-  lintian desktop-file-utils appstream man-db manpages unzip
+  lintian desktop-file-utils appstream manpages unzip
+  chromium firefox-esr webkit2gtk-driver pulseaudio
 )
 
-# The web page: emscripten, node to serve the page and drive its tests in
-# chromium, firefox-esr and WebKitGTK (its WebDriver and MiniBrowser, under
-# Xvfb, with sound into a PulseAudio null sink), dpkg-dev, which unpacks
+# The web page: emscripten, node to serve the page, dpkg-dev, which unpacks
 # the FM emulator's source package, and console-data, whose 8x16 console
 # font is the face of the page's text screen.
-web_packages=(emscripten nodejs chromium firefox-esr webkit2gtk-driver pulseaudio xvfb dpkg-dev console-data)
+web_packages=(emscripten nodejs dpkg-dev console-data)
 
 # The Windows programs: Debian's mingw-w64 cross-compiler and its zlib,
 # dpkg-dev, which unpacks the source packages of SDL2, libpng and the FM
@@ -89,8 +91,8 @@ fi
 # What to check when apt fails: the download it could not make, or the
 # packages its archives do not have.
 apt_failure() {
-  local log=$1 url package etc_dir source_list source_parts
-  eval "$(apt-config shell etc_dir Dir::Etc/d source_list Dir::Etc::sourcelist/f source_parts Dir::Etc::sourceparts/d)"
+  local log=$1 url package source_list source_parts
+  eval "$(apt-config shell source_list Dir::Etc::sourcelist/f source_parts Dir::Etc::sourceparts/d)"
   local sources="${source_list:-/etc/apt/sources.list} and ${source_parts:-/etc/apt/sources.list.d/}"
   url=$(sed -n -E 's/.*Failed to fetch +([a-z]+:[^ ]+).*/\1/p' "$log" | head -n 1)
   [ -n "$url" ] || url=$(sed -n -E 's/^Err:[0-9]+ +([a-z]+:[^ ]+).*/\1/p' "$log" | head -n 1)

@@ -32,20 +32,22 @@ fuzz_build() {
 fuzzing() {
   local corpus=build-fuzz/corpus/hsc_play
   rm -rf "$corpus" && mkdir -p "$corpus" build-fuzz/findings
-  build-fuzz/fuzz/hsc-fuzz-seeds "$corpus" || return 1
-  # The compiled-in song is the largest seed; leave room to grow past it.
-  build-fuzz/fuzz/hsc-play-fuzz -max_total_time="$fuzz_seconds" -max_len=$((1587 + 1152 * 12)) \
+  local longest
+  longest=$(build-fuzz/fuzz/hsc-fuzz-seeds "$corpus") || return 1
+  build-fuzz/fuzz/hsc-play-fuzz -max_total_time="$fuzz_seconds" -max_len="$longest" \
     -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 \
     "$corpus" 2>build-fuzz/fuzz.log || { tail -n 60 build-fuzz/fuzz.log; echo "failed: the fuzzer found a fault (build-fuzz/findings/)"; return 1; }
   tail -n 12 build-fuzz/fuzz.log
 }
 
 status=0
-step --no-warnings "sanitizer build" sanitizer_build || status=1
-# The tests that need a display carry the label desktop.
-ctest_step "sanitizer tests" build-sanitize -j "$jobs" -LE desktop || status=1
+step "sanitizer build" sanitizer_build || status=1
+# The tests that need a display carry the label desktop; the release's carry
+# the label release: the release is gathered and checked by the plain build,
+# and this one makes no web page to gather.
+ctest_step "sanitizer tests" build-sanitize -j "$jobs" -LE 'desktop|release' || status=1
 fuzz_status=0
-step --no-warnings "fuzz build" fuzz_build || fuzz_status=$?
+step "fuzz build" fuzz_build || fuzz_status=$?
 case $fuzz_status in
   0) step "fuzzing" fuzzing || status=1 ;;
   "$step_skip") step_record fuzzing skipped "no fuzz build" ;;

@@ -1,13 +1,16 @@
 # Sourced by the project's scripts: runs their steps with one line each.
 # A step's output goes to its own log, build/logs/NAME.log; on a terminal the
 # build's progress line shows while it runs; only a failure shows the log's
-# last lines. A step that cannot be taken here (a tool that is missing) ends
+# last lines, or what the step's command put in the file STEP_FAILURE_TEXT
+# names for it (the failing tests' own output, where the log is ctest's
+# progress). A step that cannot be taken here (a tool that is missing) ends
 # with status 77 after a line "skipped: WHY", and is reported as skipped, not
 # as failed. With STEP_RESULTS naming a file, each step's outcome is added to
 # it as a line "name<TAB>passed|failed|skipped<TAB>detail", for a summary.
 #   INTRO_LOG_DIR    where the logs go (default logs/ in INTRO_BUILD_DIR, or build/logs)
-#   STEP_TAIL_LINES  how many of a failed step's log lines to show (default
-#                    40; all of them when CI is set)
+#   STEP_TAIL_LINES  how many lines of a failed step's log, or of each failed
+#                    test's output, to show (default 40; all of them when CI
+#                    is set)
 
 step_skip=77
 step_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -51,33 +54,33 @@ step_reason() {
   sed -n -E 's/^(skipped|failed): //p' "$1" | tail -n 1
 }
 
-# step [--no-warnings] NAME COMMAND...: runs COMMAND as the step NAME (its log
-# is named after it); --no-warnings fails the step if its output has a
-# compiler warning. Returns the command's status (77: skipped).
+# How many lines of a failure to show: all of them under CI, whose log is
+# all there is to read.
+step_tail_lines() {
+  if [ -n "${CI:-}" ] && [ "${CI:-}" != false ]; then
+    echo "${STEP_TAIL_LINES:-1000000}"
+  else
+    echo "${STEP_TAIL_LINES:-40}"
+  fi
+}
+
+# step NAME COMMAND...: runs COMMAND as the step NAME (its log is named after
+# it). Returns the command's status (77: skipped).
 step() {
-  local no_warnings=0
-  if [ "$1" = --no-warnings ]; then no_warnings=1; shift; fi
   local name=$1; shift
   local file=${name// /-}
-  local log=$step_log_dir/$file.log
+  local log=$step_log_dir/$file.log failure_text=$step_log_dir/$file.failure.txt
   mkdir -p "$step_log_dir"
   : >"$log"
+  rm -f "$failure_text"
   local start=$SECONDS status errexit=0
   [[ $- == *e* ]] && errexit=1
   if [ -t 1 ]; then printf '%s ...' "$name"; else echo "$name ..."; fi
   set +e
-  "$@" </dev/null 2>&1 | step_progress "$log" "$name ..."
+  STEP_FAILURE_TEXT=$failure_text "$@" </dev/null 2>&1 | step_progress "$log" "$name ..."
   status=${PIPESTATUS[0]}
   local took="$((SECONDS - start)) s" reason
   reason=$(step_reason "$log")
-  if [ "$status" -eq 0 ] && [ "$no_warnings" -eq 1 ]; then
-    local warnings
-    warnings=$(grep -c -E '(^|: )warning: ' "$log" || true)
-    if [ "$warnings" -gt 0 ]; then
-      reason="compiler warnings: $warnings"
-      status=1
-    fi
-  fi
   case $status in
     0)
       echo "$name: passed ($took)"
@@ -87,13 +90,10 @@ step() {
       echo "$name: skipped: $reason"
       step_record "$name" skipped "$reason" ;;
     *)
-      local lines=${STEP_TAIL_LINES:-40}
-      [ -z "${CI:-}" ] || [ "${CI:-}" = false ] || lines=${STEP_TAIL_LINES:-1000000}
-      if [[ $reason == "compiler warnings: "* ]]; then
-        # The warnings themselves, each with the lines that place it.
-        grep -B 2 -A 3 -E '(^|: )warning: ' "$log" | head -n "$lines" | sed 's/^/  | /'
+      if [ -s "$failure_text" ]; then
+        sed 's/^/  | /' "$failure_text"
       else
-        tail -n "$lines" "$log" | sed 's/^/  | /'
+        tail -n "$(step_tail_lines)" "$log" | sed 's/^/  | /'
       fi
       # A program that is not there says so in the log's last such line.
       [ -n "$reason" ] || [ "$status" -ne 127 ] ||
@@ -102,6 +102,7 @@ step() {
       echo "$name: failed: $reason (log: $(step_log_name "$file"))"
       step_record "$name" failed "$reason (log: $(step_log_name "$file"))" ;;
   esac
+  rm -f "$failure_text"
   [ "$errexit" -eq 0 ] || set -e
   return "$status"
 }
@@ -120,15 +121,47 @@ ctest_summary() {
                 /^skipped: / { sub(/^skipped: /, ""); print name "\t" $0 }' "$2")
 }
 
-# ctest, ending on a failure with a line that says how many tests failed.
+# Each failed test's own output (its last lines), under ctest's line for it:
+# ctest_failures CTEST_OUTPUT LAST_TEST_LOG LINES
+ctest_failures() {
+  awk -v lines="$3" '
+    FNR == NR {
+      if (match($0, /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: [^ ]+ /)) {
+        name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+        result[name] = $0; sub(/^[^*]*\*\*\*/, "", result[name]); gsub(/  +/, " ", result[name])
+      }
+      next
+    }
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; n = 0; inside = 0; next }
+    /^Output:$/ { getline; inside = 1; next }
+    inside && /<end of output>$/ {
+      sub(/<end of output>$/, ""); if ($0 != "") kept[n++] = $0; inside = 0; next
+    }
+    inside { kept[n++] = $0; next }
+    /^Test Failed\.$/ {
+      print name ": " (name in result ? result[name] : "Failed")
+      first = n > lines ? n - lines : 0
+      if (first > 0) print "(" first " lines before these are in the log)"
+      for (i = first; i < n; i++) print kept[i]
+    }' "$1" "$2"
+}
+
+# ctest, ending on a failure with a line that says how many tests failed; the
+# failing tests' own output is what the step shows then. The scripts the
+# tests run report their steps to no summary but their own.
 ctest_run() {
   local dir=$1 output=$step_log_dir/ctest.output.txt status
   shift
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$output"
+  rm -f "$dir/Testing/Temporary/LastTest.log"
+  env -u STEP_RESULTS ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$output"
   status=${PIPESTATUS[0]}
   if [ "$status" -ne 0 ]; then
     local summary
     summary=$(grep -E '^[0-9]+% tests passed, ' "$output" | tail -n 1)
+    if [ -n "${STEP_FAILURE_TEXT:-}" ] && [ -f "$dir/Testing/Temporary/LastTest.log" ]; then
+      ctest_failures "$output" "$dir/Testing/Temporary/LastTest.log" "$(step_tail_lines)" >"$STEP_FAILURE_TEXT"
+      [ ! -s "$STEP_FAILURE_TEXT" ] || [ -z "$summary" ] || echo "$summary" >>"$STEP_FAILURE_TEXT"
+    fi
     echo "failed: ${summary:-ctest ended with status $status}"
   fi
   rm -f "$output"

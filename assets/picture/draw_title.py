@@ -14,7 +14,11 @@ from number_glyphs.txt, so that it follows the build's dial_in_number setting.
 """
 import os
 import sys
-from PIL import Image
+
+try:
+    from PIL import Image
+except ImportError:
+    sys.exit("draw_title.py needs Pillow, which is not installed here: Debian's package python3-pil has it")
 
 WIDTH, HEIGHT = 320, 200
 BACKGROUND, HIGHLIGHT, LIGHT, MID, OUTLINE, SHADOW = 32, 47, 54, 62, 102, 134

@@ -24,9 +24,9 @@ bool run_minimal_present_loop(int width, int height, int frames, bool software,
   if (texture) {
     std::vector<uint32_t> grey(vga_memory_size, 0xFF808080u);
     SDL_UpdateTexture(texture, nullptr, grey.data(), vga_columns * 4);
-    retrace_clock clock = retrace_clock_starting_at(monotonic_now_ns());
+    int64_t start = monotonic_now_ns();
     for (int frame = 0; frame < frames; ++frame) {
-      sleep_until_ns(next_retrace_deadline(clock, monotonic_now_ns()));
+      sleep_until_ns(start + refresh_offset_ns(frame + 1));
       SDL_RenderCopy(renderer, texture, nullptr, nullptr);
       SDL_RenderPresent(renderer);
       SDL_PumpEvents();

@@ -16,5 +16,7 @@ void fm_chip_write(uint8_t reg, uint8_t value) {
   if (bench_chip) opl_emulator_write(bench_chip, reg, value);
 }
 
+void fm_chip_ramp_down() {}
+
 void timer_tick_attach(timer_tick_handler handler) { attached = handler; }
 void timer_tick_detach() { attached = nullptr; }

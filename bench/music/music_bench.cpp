@@ -9,6 +9,7 @@
 #include "bench/music/bench_machine.h"
 #include "music/hsc_module.h"
 #include "music/player_commands.h"
+#include "platform/opl2_registers.h"
 
 namespace {
 constexpr int rate = 48000;
@@ -69,16 +70,16 @@ BENCHMARK(SongPassPlayerWithNullChip)->Unit(benchmark::kMicrosecond);
 // Nine channels keyed on with a plain two-operator voice: the emulator does
 // the same work per sample whatever it plays, so this stands for the song.
 void key_on_every_channel(opl_emulator* chip) {
-  for (int channel = 0; channel < 9; ++channel) {
-    int modulator = channel % 3 + 8 * (channel / 3);
-    for (int op : {modulator, modulator + 3}) {
-      opl_emulator_write(chip, uint8_t(0x20 + op), 0x21);
-      opl_emulator_write(chip, uint8_t(0x40 + op), 0x10);
-      opl_emulator_write(chip, uint8_t(0x60 + op), 0xF2);
-      opl_emulator_write(chip, uint8_t(0x80 + op), 0x27);
+  for (int channel = 0; channel < opl2_channels; ++channel) {
+    for (int op : {opl2_modulator_offset(channel), opl2_carrier_offset(channel)}) {
+      opl_emulator_write(chip, opl2_register(opl2_reg_character, op), 0x21);
+      opl_emulator_write(chip, opl2_register(opl2_reg_level, op), 0x10);
+      opl_emulator_write(chip, opl2_register(opl2_reg_attack_decay, op), 0xF2);
+      opl_emulator_write(chip, opl2_register(opl2_reg_sustain_release, op), 0x27);
     }
-    opl_emulator_write(chip, uint8_t(0xA0 + channel), 0x6B);
-    opl_emulator_write(chip, uint8_t(0xB0 + channel), uint8_t(0x31 + 4 * (channel % 3)));
+    opl_emulator_write(chip, opl2_register(opl2_reg_frequency_low, channel), 0x6B);
+    opl_emulator_write(chip, opl2_register(opl2_reg_key_block_frequency, channel),
+                       uint8_t(0x31 + 4 * (channel % 3)));
   }
 }
 

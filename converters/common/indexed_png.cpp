@@ -26,16 +26,6 @@ struct png_reader {
   }
 };
 
-struct png_writer {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  std::FILE* file = nullptr;
-  ~png_writer() {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file) std::fclose(file);
-  }
-};
-
 // libpng reports faults by longjmp; the message of the last is kept for our own.
 struct png_error_state {
   char message[256];
@@ -106,33 +96,5 @@ bool read_indexed_png(const std::string& path, indexed_image& image, std::string
     error = path + " is damaged: " + state.message;
     return false;
   }
-  return true;
-}
-
-bool write_indexed_png(const std::string& path, const indexed_image& image, std::string& error) {
-  png_writer w;
-  w.file = std::fopen(path.c_str(), "wb");
-  if (!w.file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  w.png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, keep_png_error, ignore_png_warning);
-  w.info = png_create_info_struct(w.png);
-  if (setjmp(png_jmpbuf(w.png))) {
-    error = "cannot write " + path + ": " + state.message;
-    return false;
-  }
-  png_init_io(w.png, w.file);
-  png_set_IHDR(w.png, w.info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> colours(image.palette.size() / 3);
-  for (size_t e = 0; e < colours.size(); ++e)
-    colours[e] = {image.palette[3 * e], image.palette[3 * e + 1], image.palette[3 * e + 2]};
-  png_set_PLTE(w.png, w.info, colours.data(), static_cast<int>(colours.size()));
-  png_write_info(w.png, w.info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(w.png, image.pixels.data() + static_cast<size_t>(y) * image.width);
-  png_write_end(w.png, nullptr);
   return true;
 }

@@ -14,4 +14,3 @@ struct indexed_image {
 
 // On failure returns false with `error` saying what the file is instead.
 bool read_indexed_png(const std::string& path, indexed_image& image, std::string& error);
-bool write_indexed_png(const std::string& path, const indexed_image& image, std::string& error);

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "converters/common/indexed_png.h"
+#include "platform/vga.h"
 
 // What the rest of the show relies on in the title picture, and where its
 // parts lie. Each check returns false with `error` naming the offending
 // entry, pixel or row; `name` is the source's file name for messages.
 
-inline constexpr int title_width = 320;
-inline constexpr int title_height = 200;
+inline constexpr int title_width = vga_columns;  // the whole screen of the graphics mode
+inline constexpr int title_height = vga_rows;
 inline constexpr int board_top = 117;  // the letters BBS and what runs out from them
 inline constexpr int board_bottom = 153;
 inline constexpr int number_top = 157;

@@ -1,19 +1,25 @@
 #include "converters/score_compiler/instrument_fields.h"
 
 #include "converters/score_compiler/score_words.h"
+#include "music/hsc_engine.h"
 
 namespace {
+// Each takes the values of the chip's field it goes to.
 struct number_field {
   const char* name;
-  int high;
+  opl2_field chip_field;
   int operator_fields::*member;
 };
 
 const number_field operator_numbers[] = {
-    {"mult", 15, &operator_fields::multiplier}, {"level", 63, &operator_fields::level},
-    {"ksl", 3, &operator_fields::key_scale},    {"attack", 15, &operator_fields::attack},
-    {"decay", 15, &operator_fields::decay},     {"sustain", 15, &operator_fields::sustain},
-    {"release", 15, &operator_fields::release}, {"wave", 3, &operator_fields::wave},
+    {"mult", opl2_multiple, &operator_fields::multiplier},
+    {"level", opl2_total_level, &operator_fields::level},
+    {"ksl", opl2_ksl, &operator_fields::key_scale},
+    {"attack", opl2_attack_rate, &operator_fields::attack},
+    {"decay", opl2_decay_rate, &operator_fields::decay},
+    {"sustain", opl2_sustain_level, &operator_fields::sustain},
+    {"release", opl2_release_rate, &operator_fields::release},
+    {"wave", opl2_waveform, &operator_fields::wave},
 };
 
 struct switch_field {
@@ -49,8 +55,9 @@ bool set_operator_field(const std::string& name, const std::string& value, opera
                         std::string& problem) {
   for (const number_field& field : operator_numbers) {
     if (name != field.name) continue;
-    if (parse_number(value, 0, field.high, op.*field.member)) return true;
-    problem = name + " must be 0 to " + std::to_string(field.high) + ", not '" + value + "'";
+    int high = opl2_largest(field.chip_field);
+    if (parse_number(value, 0, high, op.*field.member)) return true;
+    problem = name + " must be 0 to " + std::to_string(high) + ", not '" + value + "'";
     return false;
   }
   for (const switch_field& field : operator_switches) {
@@ -66,20 +73,29 @@ bool set_operator_field(const std::string& name, const std::string& value, opera
   return false;
 }
 
-// The module stores key-scale levels 1 and 3 exchanged for every level the
-// player writes through its own coding, so the score names the chip's value.
-int stored_key_scale(int chip_value) {
-  return chip_value == 1 ? 3 : chip_value == 3 ? 1 : chip_value;
-}
-
 uint8_t character_byte(const operator_fields& op) {
-  return static_cast<uint8_t>((op.tremolo << 7) | (op.vibrato << 6) | (op.hold << 5) |
-                              (op.key_scale_rate << 4) | op.multiplier);
+  return static_cast<uint8_t>(
+      opl2_put(opl2_lfo_am_enable, op.tremolo) | opl2_put(opl2_lfo_pm_enable, op.vibrato) |
+      opl2_put(opl2_eg_sustain, op.hold) | opl2_put(opl2_ksr, op.key_scale_rate) |
+      opl2_put(opl2_multiple, op.multiplier));
 }
 
-uint8_t level_byte(const operator_fields& op, bool coded) {
-  int key_scale = coded ? stored_key_scale(op.key_scale) : op.key_scale;
-  return static_cast<uint8_t>((key_scale << 6) | op.level);
+// The score names the level the chip is to get; the byte stored is the one
+// the player turns into it, given the rest of the record.
+uint8_t level_byte(const operator_fields& op, const uint8_t* record, bool carrier) {
+  auto chip_value =
+      static_cast<uint8_t>(opl2_put(opl2_ksl, op.key_scale) | opl2_put(opl2_total_level, op.level));
+  return hsc_level_faded(record, carrier) ? hsc_exchanged_key_scale(chip_value) : chip_value;
+}
+
+uint8_t attack_decay_byte(const operator_fields& op) {
+  return static_cast<uint8_t>(opl2_put(opl2_attack_rate, op.attack) |
+                              opl2_put(opl2_decay_rate, op.decay));
+}
+
+uint8_t sustain_release_byte(const operator_fields& op) {
+  return static_cast<uint8_t>(opl2_put(opl2_sustain_level, op.sustain) |
+                              opl2_put(opl2_release_rate, op.release));
 }
 }  // namespace
 
@@ -110,11 +126,14 @@ bool parse_channel_words(const std::vector<std::string>& words, instrument_field
     if (!split_field(words[i], name, value, problem)) return false;
     bool ok = true;
     if (name == "feedback") {
-      ok = parse_number(value, 0, 7, instrument.feedback);
-      if (!ok) problem = "feedback must be 0 to 7, not '" + value + "'";
+      int high = opl2_largest(opl2_feedback);
+      ok = parse_number(value, 0, high, instrument.feedback);
+      if (!ok) problem = "feedback must be 0 to " + std::to_string(high) + ", not '" + value + "'";
     } else if (name == "fine") {
-      ok = parse_number(value, 0, 15, instrument.fine_tune);
-      if (!ok) problem = "fine must be 0 to 15, not '" + value + "'";
+      ok = parse_number(value, 0, hsc_largest_fine_tune, instrument.fine_tune);
+      if (!ok)
+        problem =
+            "fine must be 0 to " + std::to_string(hsc_largest_fine_tune) + ", not '" + value + "'";
     } else if (name == "connection") {
       ok = value == "fm" || value == "add";
       instrument.additive = value == "add";
@@ -134,18 +153,17 @@ std::array<uint8_t, hsc_instrument_size> instrument_record(const instrument_fiel
   std::array<uint8_t, hsc_instrument_size> record{};
   record[hsc_record_carrier_character] = character_byte(car);
   record[hsc_record_modulator_character] = character_byte(mod);
-  record[hsc_record_carrier_level] = level_byte(car, true);
-  record[hsc_record_modulator_level] = level_byte(mod, instrument.additive);
-  record[hsc_record_carrier_attack_decay] = static_cast<uint8_t>((car.attack << 4) | car.decay);
-  record[hsc_record_modulator_attack_decay] = static_cast<uint8_t>((mod.attack << 4) | mod.decay);
-  record[hsc_record_carrier_sustain_release] =
-      static_cast<uint8_t>((car.sustain << 4) | car.release);
-  record[hsc_record_modulator_sustain_release] =
-      static_cast<uint8_t>((mod.sustain << 4) | mod.release);
+  record[hsc_record_carrier_attack_decay] = attack_decay_byte(car);
+  record[hsc_record_modulator_attack_decay] = attack_decay_byte(mod);
+  record[hsc_record_carrier_sustain_release] = sustain_release_byte(car);
+  record[hsc_record_modulator_sustain_release] = sustain_release_byte(mod);
   record[hsc_record_feedback_connection] =
-      static_cast<uint8_t>((instrument.feedback << 1) | (instrument.additive ? 1 : 0));
-  record[hsc_record_carrier_wave] = static_cast<uint8_t>(car.wave);
-  record[hsc_record_modulator_wave] = static_cast<uint8_t>(mod.wave);
-  record[hsc_record_fine_tune] = static_cast<uint8_t>(instrument.fine_tune << 4);
+      static_cast<uint8_t>(opl2_put(opl2_feedback, instrument.feedback) |
+                           opl2_put(opl2_algorithm, instrument.additive ? 1 : 0));
+  record[hsc_record_carrier_level] = level_byte(car, record.data(), true);
+  record[hsc_record_modulator_level] = level_byte(mod, record.data(), false);
+  record[hsc_record_carrier_wave] = opl2_put(opl2_waveform, car.wave);
+  record[hsc_record_modulator_wave] = opl2_put(opl2_waveform, mod.wave);
+  record[hsc_record_fine_tune] = hsc_fine_tune_byte(instrument.fine_tune);
   return record;
 }

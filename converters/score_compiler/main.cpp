@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   // so that one run names every fault.
   bool ok = parse_score(text, song, problems) && build_module(song, module, problems);
   if (ok) {
-    bool clean = walk_pass(song, pass, problems);
+    bool clean = walk_pass(song, module, pass, problems);
     ok = pass.played_through && check_song_facts(song, module, pass, problems) && clean;
   }
   if (!ok) {

@@ -1,52 +1,31 @@
 #include "converters/score_compiler/output_files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "converters/common/array_source.h"
+#include "tools/common/output_file.h"
 
 namespace {
-std::string temporary_name(const std::string& path) {
-  return path + ".part-" + std::to_string(getpid());
-}
-
-bool write_whole(const std::string& path, const void* bytes, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    std::fprintf(stderr, "score-compiler: cannot write %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    return false;
-  }
-  bool written = std::fwrite(bytes, 1, size, file) == size;
-  written = std::fclose(file) == 0 && written;
-  if (!written) {
-    std::fprintf(stderr, "score-compiler: could not write all of %s\n", path.c_str());
-    std::remove(path.c_str());
-  }
-  return written;
+bool refuse(const output_file& file) {
+  std::string problem = file.problem().empty() ? file.write_failure() : file.problem();
+  std::fprintf(stderr, "score-compiler: %s\n", problem.c_str());
+  return false;
 }
 }  // namespace
 
+// Both files are finished before either is moved into place, so a failure
+// leaves neither; a device or FIFO is written straight into, never replaced.
 bool write_module_files(const std::vector<uint8_t>& module, const std::string& cpp_path,
                         const std::string& hsc_path) {
-  std::string hsc_temporary = temporary_name(hsc_path);
-  if (!write_whole(hsc_temporary, module.data(), module.size())) return false;
-  std::string problem;
-  if (!write_sized_array_source(cpp_path, "assets/music_module.h", "music_module", module.data(),
-                                static_cast<int>(module.size()), problem)) {
-    std::fprintf(stderr, "score-compiler: %s\n", problem.c_str());
-    std::remove(hsc_temporary.c_str());
-    return false;
-  }
-  if (std::rename(hsc_temporary.c_str(), hsc_path.c_str()) != 0) {
-    std::fprintf(stderr, "score-compiler: cannot write %s: %s\n", hsc_path.c_str(),
-                 std::strerror(errno));
-    std::remove(hsc_temporary.c_str());
-    std::remove(cpp_path.c_str());
-    return false;
-  }
-  return true;
+  output_file hsc;
+  if (!hsc.open(hsc_path)) return refuse(hsc);
+  std::fwrite(module.data(), 1, module.size(), hsc.stream());
+  if (!hsc.finish()) return refuse(hsc);
+  output_file cpp;
+  if (!cpp.open(cpp_path)) return refuse(cpp);
+  print_sized_array_source(cpp.stream(), "assets/music_module.h", "music_module", module.data(),
+                           static_cast<int>(module.size()));
+  if (!cpp.finish()) return refuse(cpp);
+  if (!hsc.keep()) return refuse(hsc);
+  return cpp.keep() || refuse(cpp);
 }

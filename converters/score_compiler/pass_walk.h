@@ -1,8 +1,10 @@
 #pragma once
-// Plays one pass of the song the way the player does, row by row, without a
-// chip: speeds, pattern breaks, the order list's end and jump entries, and the
-// pitch of each channel, from the player's start until play comes back to
-// position 0.
+// Plays one pass of the compiled module through the player's engine, from
+// its start until play comes back to position 0, and asks after every tick
+// what the engine holds and what it told the chip: the score is judged by
+// the rules the song is played by. The walk itself knows only which score
+// line each row comes from, and what to say.
+#include <cstdint>
 #include <vector>
 
 #include "converters/score_compiler/diagnostics.h"
@@ -28,6 +30,8 @@ struct pass_summary {
 // Returns false, with complaints, when the pass cannot be played as written:
 // a position without a pattern, a channel playing a blank instrument, a slide
 // or fine tune that wraps the pitch, play that never comes back, a held note
-// still sounding when play comes back, or a second pass that would not begin
-// as the first did (a channel's instrument or level left otherwise).
-bool walk_pass(const score& song, pass_summary& pass, diagnostics& problems);
+// still sounding when play comes back, a second pass that would not begin as
+// the first did (a channel's instrument or level left otherwise), or a module
+// the player refuses. `module` is the score's, as build_module laid it out.
+bool walk_pass(const score& song, const std::vector<uint8_t>& module, pass_summary& pass,
+               diagnostics& problems);

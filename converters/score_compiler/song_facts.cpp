@@ -36,20 +36,15 @@ void check_order(const score& song, diagnostics& problems) {
   }
 }
 
-bool blank(const score_instrument& instrument) {
-  for (uint8_t byte : instrument.bytes)
-    if (byte != 0) return false;
-  return true;
-}
-
 void check_instruments(const score& song, diagnostics& problems) {
   for (int i = 0; i < instrument_count; ++i) {
     bool wanted = i <= song_patterns && i != 2;  // 0, 1 and 3 to 11
     const score_instrument& instrument = song.instruments[i];
-    if (wanted && blank(instrument))
+    bool blank = hsc_record_blank(instrument.bytes.data());
+    if (wanted && blank)
       problems.add(instrument.line, "instrument " + std::to_string(i) +
                                         " must be defined (instruments 0, 1 and 3 to 11 are)");
-    if (!wanted && !blank(instrument))
+    if (!wanted && !blank)
       problems.add(instrument.line, "instrument " + std::to_string(i) +
                                         " must stay blank (only 0, 1 and 3 to 11 are defined)");
   }

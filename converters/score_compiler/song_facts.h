@@ -10,7 +10,7 @@
 #include "converters/score_compiler/score.h"
 
 inline constexpr int song_patterns = 11;
-inline constexpr int song_bytes = 14259;
+inline constexpr int song_bytes = int{hsc_header_size} + song_patterns * pattern_size;  // 14259
 inline constexpr int song_positions = 32;
 inline constexpr uint8_t song_last_order_entry = 0x11;
 inline constexpr int song_highest_note = 85;

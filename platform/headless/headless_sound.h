@@ -25,6 +25,10 @@ void headless_sound_run_until(virtual_moment moment);
 // now sounds from this sample on.
 int64_t headless_sound_samples_passed();
 
+// Renders what the sound output still has to play once the show has ended,
+// past the moment it ended: the ramp a stop began (platform/chip_output.h).
+void headless_sound_play_out();
+
 // From now on the machine has no FM chip, as a PC without a sound card.
 void headless_sound_without_chip();
 
@@ -33,3 +37,7 @@ void headless_sound_without_chip();
 // one for writes made between ticks after that (so player_stop's writes).
 using headless_chip_write_observer = std::function<void(long tick, uint8_t reg, uint8_t value)>;
 void headless_on_chip_write(headless_chip_write_observer observer);
+
+// Called when a stop begins the output's ramp down (fm_chip_ramp_down), before
+// the stop's writes, at the sample headless_sound_samples_passed gives.
+void headless_on_chip_ramp_down(std::function<void()> observer);

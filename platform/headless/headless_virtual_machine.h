@@ -12,6 +12,11 @@ void virtual_machine_retrace(const uint8_t* memory, const uint8_t* colours);
 bool virtual_machine_key_waiting();
 bool virtual_machine_take_key();
 
+// The status a run ends with when the show waits for a key with none
+// waiting: a script's keys arrive only between retraces, so the wait would
+// never end.
+inline constexpr int virtual_machine_no_key_status = 3;
+
 // The process ends with this status: the sound is handed over up to the last
 // retrace, then the exit observers run.
 void virtual_machine_exit(int status);

@@ -43,9 +43,9 @@ uint16_t bios_read_key() {
   // Keys arrive only between retraces, and nothing waits for one here.
   if (!virtual_machine_take_key()) {
     std::fprintf(stderr, "headless machine: the show waits for a key that cannot arrive\n");
-    std::exit(3);
+    std::exit(virtual_machine_no_key_status);
   }
-  return 0x1C0D;  // Enter
+  return bios_enter_key;
 }
 
 void headless_on_console(std::function<void(const char*)> observer) {

@@ -5,17 +5,17 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/chip_output.h"
 #include "platform/fm_chip.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_sound.h"
-#include "platform/opl_emulator.h"
 #include "platform/timer_tick.h"
 #include "platform/vga.h"
 
 namespace {
 // The chip, the timer tick in virtual time, the samples made so far, and who watches them.
 struct sound_state {
-  opl_emulator* chip = nullptr;
+  chip_output* chip = nullptr;
   timer_tick_handler tick_handler = nullptr;
   int64_t ticks_passed = 0;
   int64_t last_tick_run = 0;
@@ -24,11 +24,12 @@ struct sound_state {
   int64_t samples_done = 0;
   std::vector<headless_sound_observer> sound_observers;
   std::vector<headless_chip_write_observer> write_observers;
+  std::vector<std::function<void()>> ramp_observers;
 };
 sound_state state;
 
-opl_emulator* the_chip() {
-  if (!state.chip) state.chip = opl_emulator_create(headless_sound_rate);
+chip_output* the_chip() {
+  if (!state.chip) state.chip = chip_output_create(headless_sound_rate);
   return state.chip;
 }
 
@@ -45,7 +46,7 @@ void render_until_sample(int64_t end) {
   while (state.samples_done < end) {
     int n = static_cast<int>(std::min<int64_t>(chunk, end - state.samples_done));
     if (!state.sound_observers.empty()) {
-      opl_emulator_render(the_chip(), samples, n);
+      chip_output_render(the_chip(), samples, n);
       for (auto& observer : state.sound_observers) observer(samples, n);
     }
     state.samples_done += n;
@@ -83,8 +84,13 @@ bool fm_chip_detect() {
 }
 
 void fm_chip_write(uint8_t reg, uint8_t value) {
-  opl_emulator_write(the_chip(), reg, value);
+  chip_output_write(the_chip(), reg, value);
   for (auto& observer : state.write_observers) observer(write_tick(), reg, value);
+}
+
+void fm_chip_ramp_down() {
+  chip_output_ramp_down(the_chip());
+  for (auto& observer : state.ramp_observers) observer();
 }
 
 void timer_tick_attach(timer_tick_handler handler) { state.tick_handler = handler; }
@@ -96,6 +102,10 @@ void headless_on_sound(headless_sound_observer observer) {
 
 void headless_on_chip_write(headless_chip_write_observer observer) {
   state.write_observers.push_back(std::move(observer));
+}
+
+void headless_on_chip_ramp_down(std::function<void()> observer) {
+  state.ramp_observers.push_back(std::move(observer));
 }
 
 virtual_moment headless_retrace_moment(long n) {
@@ -111,6 +121,10 @@ void headless_sound_run_until(virtual_moment moment) {
   while (before(headless_tick_moment(static_cast<long>(state.ticks_passed + 1)), moment))
     run_tick(state.ticks_passed + 1);
   render_until_sample(first_sample_at(moment));
+}
+
+void headless_sound_play_out() {
+  if (state.chip) render_until_sample(state.samples_done + chip_output_ramp_left(state.chip));
 }
 
 void headless_sound_without_chip() { state.chip_present = false; }

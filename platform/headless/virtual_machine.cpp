@@ -1,7 +1,7 @@
 #include "platform/headless/headless_virtual_machine.h"
 
 #include <functional>
-#include <map>
+#include <set>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -12,14 +12,14 @@ namespace {
 struct virtual_machine_state {
   long retraces = 0;
   long keys_waiting = 0;
-  std::multimap<long, int> scheduled_keys;  // after retrace n -> one key
+  std::multiset<long> scheduled_keys;  // a key after each retrace n, one per entry
   std::vector<headless_retrace_observer> retrace_observers;
   std::vector<std::function<void(int)>> exit_observers;
 };
 virtual_machine_state state;
 
 void deliver_keys_due() {
-  while (!state.scheduled_keys.empty() && state.scheduled_keys.begin()->first <= state.retraces) {
+  while (!state.scheduled_keys.empty() && *state.scheduled_keys.begin() <= state.retraces) {
     state.scheduled_keys.erase(state.scheduled_keys.begin());
     ++state.keys_waiting;
   }
@@ -30,7 +30,7 @@ void run_sound_until_now() { headless_sound_run_until(headless_retrace_moment(st
 }  // namespace
 
 void headless_schedule_key(long after_retrace) {
-  state.scheduled_keys.emplace(after_retrace, 0);
+  state.scheduled_keys.insert(after_retrace);
   deliver_keys_due();
 }
 
@@ -62,5 +62,8 @@ bool virtual_machine_take_key() {
 
 void virtual_machine_exit(int status) {
   run_sound_until_now();
+  // As a sound card plays out its last samples after the program: the ramp
+  // that takes the stop's click off.
+  headless_sound_play_out();
   for (auto& observer : state.exit_observers) observer(status);
 }

@@ -30,10 +30,14 @@ struct live_sound_state {
 };
 live_sound_state state;
 
-void send_write(long, uint8_t reg, uint8_t value) {
+void send_pair(int word) {
   state.pairs.push_back(static_cast<int32_t>(headless_sound_samples_passed()));
-  state.pairs.push_back(reg << 8 | value);
+  state.pairs.push_back(word);
 }
+
+void send_write(long, uint8_t reg, uint8_t value) { send_pair(reg << 8 | value); }
+
+void send_ramp_down() { send_pair(web_chip_ramp_down_register << 8); }
 
 void send_pending_writes() {
   if (state.pairs.empty()) return;
@@ -50,6 +54,7 @@ void web_live_sound_start() {
     return;
   }
   headless_on_chip_write(send_write);
+  headless_on_chip_ramp_down(send_ramp_down);
 }
 
 void web_live_sound_catch_up() {

@@ -79,12 +79,12 @@ bool bios_key_waiting() {
 uint16_t bios_read_key() {
   if (web_virtual_time()) {
     // A script's keys arrive only between retraces: a wait here would never end.
-    if (!virtual_machine_take_key()) web_page_exit(3);
-    return 0x1C0D;  // Enter
+    if (!virtual_machine_take_key()) web_page_exit(virtual_machine_no_key_status);
+    return bios_enter_key;
   }
   while (web_page_keys_waiting() == 0) web_page_wait_key();
   web_page_take_key();
-  return 0x1C0D;  // the page does not tell keys apart, and nobody asks which
+  return bios_enter_key;  // the page does not tell keys apart, and nobody asks which
 }
 
 void console_write(const char* text) { web_page_console(text); }

@@ -51,11 +51,10 @@ foreach(size 16 32 256)
 endforeach()
 
 # The preview: the title picture with a message line and the balls, at 4:3.
-set(preview_retrace 1260)
-math(EXPR preview_key "${preview_retrace} + 1")
+include(${PROJECT_SOURCE_DIR}/cmake/showcase_frame.cmake)
 add_custom_command(OUTPUT ${out}/preview.png
   # The show's own exit status is 1; the recorder's errors are 2.
   COMMAND sh -c "\"$0\" \"$@\" > /dev/null; [ $? -eq 1 ]"
-          $<TARGET_FILE:intro-record> --keys ${preview_key} --scale 4:3 --snapshot ${preview_retrace} ${out}/preview.png
+          $<TARGET_FILE:intro-record> --keys ${showcase_key} --scale 4:3 --snapshot ${showcase_retrace} ${out}/preview.png
   DEPENDS intro-record VERBATIM)
 list(APPEND page_assets ${out}/preview.png)

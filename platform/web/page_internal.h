@@ -26,9 +26,8 @@ void web_page_attach_screen(const web_page_screen* screen);
 void web_page_frame_ready();
 
 // Sleeps until the next retrace of the show's own clock, n x 359200 / 25175000 s
-// after the switch to graphics mode, whatever the display's refresh. Returns the
-// number of retraces that passed (more than one when the show ran late).
-int web_page_wait_retrace();
+// after the switch to graphics mode, whatever the display's refresh.
+void web_page_wait_retrace();
 
 // Lets the browser breathe during a virtual-time run.
 void web_page_yield();
@@ -54,7 +53,10 @@ int web_page_sound_available();
 double web_page_sound_clock();
 
 // Chip writes for the sound output: pairs of (sample, register << 8 | value).
+// A pair whose register is web_chip_ramp_down_register, no register of the
+// chip, begins the output's ramp down at its sample instead (a stop follows).
 void web_page_send_chip_writes(const int32_t* pairs, int count);
+inline constexpr int web_chip_ramp_down_register = 0x100;
 
 // The process ended.
 void web_page_exit(int status);

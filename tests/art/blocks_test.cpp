@@ -194,6 +194,22 @@ TEST(BuiltBlocks, FontHasNoHairlineStrokesOrSlitsAndOneSizeOfDot) {
   EXPECT_EQ(dot_rows, stop_rows);
 }
 
+int rightmost_ink(char character, int row) {
+  int cell = static_cast<int>(std::string_view(alphabet).find(character));
+  for (int column = 15; column >= 0; --column)
+    if (font_ink(cell, row, column)) return column;
+  return -1;
+}
+
+// Y and 4 both open at the top into two arms; at 4:3 they are told apart by
+// the foot. A 4 runs its right arm straight down into its stem; a Y whose stem
+// stood under its right arm as well (to bring a stop closer) reads as a 4, so
+// its stem stands under its fork, well left of the 4's.
+TEST(BuiltBlocks, YStandsOnItsForkNotUnderItsRightArmLikeA4) {
+  for (int row = 11; row <= 13; ++row)
+    EXPECT_LE(rightmost_ink('Y', row), rightmost_ink('4', row) - 2) << "row " << row;
+}
+
 // Blank columns between two characters drawn side by side, at the rows where
 // both have ink, the narrowest.
 int gap_between(char first, char second) {

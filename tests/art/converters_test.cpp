@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "assets/settings.h"
 #include "converters/common/indexed_png.h"
 #include "tests/art/art_fixture.h"
+#include "tools/common/png_writer.h"
 
 using namespace art_test;
 namespace fs = std::filesystem;
@@ -61,9 +63,18 @@ struct picture_sources {
   std::string number = "(555) 010-4477";
 };
 
+// The picture as a PNG with the palette it has, however many entries that is.
+void write_title(const fs::path& path, const indexed_image& image) {
+  png_picture picture{image.width, image.height, image.palette.data(), image.pixels.data()};
+  picture.palette_entries = static_cast<int>(image.palette.size() / 3);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  bool written = write_png(file, picture);
+  EXPECT_TRUE(std::fclose(file) == 0 && written) << path;
+}
+
 run_result convert_picture(const picture_sources& source, const fs::path& dir) {
-  std::string error;
-  EXPECT_TRUE(write_indexed_png((dir / "title.png").string(), source.title, error)) << error;
+  write_title(dir / "title.png", source.title);
   write_file(dir / "number_glyphs.txt", source.glyphs);
   return run(std::string(PICTURE_CONVERTER) + " " + quoted(dir / "title.png") + " " +
                  quoted(dir / "number_glyphs.txt") + " '" + source.number + "' " +

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "assets/font.h"
 #include "assets/picture_block.h"
 #include "intro/intro.h"
+#include "intro/messages.h"
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
@@ -31,6 +33,9 @@ struct walk_figures {
   long contacts = 0;  // a ball's rim pixel beside a pixel of the picture's ink
   long faint = 0;     // of those, the two within 6 of 63 in luminance
   std::vector<bool> covered = std::vector<bool>(vga_memory_size);  // ever under a ball
+  // The frame the show's pictures are made from, as the display shows it.
+  std::vector<uint8_t> showcase = std::vector<uint8_t>(vga_memory_size);
+  std::vector<uint8_t> showcase_colours = std::vector<uint8_t>(vga_colour_table_size);
 };
 
 void look_at_frame(const uint8_t* memory, const uint8_t* colours, walk_figures& figures) {
@@ -65,6 +70,10 @@ const walk_figures& one_walk() {
   headless_on_retrace([](long n, const uint8_t* memory, const uint8_t* colours) {
     if (n > static_retraces && n <= static_retraces + first_walk_retraces)
       look_at_frame(memory, colours, figures);
+    if (n == SHOWCASE_RETRACE) {
+      figures.showcase.assign(memory, memory + vga_memory_size);
+      figures.showcase_colours.assign(colours, colours + vga_colour_table_size);
+    }
   });
   headless_on_exit([](int) { throw show_ended{}; });
   headless_schedule_key(static_retraces + first_walk_retraces);
@@ -119,5 +128,28 @@ TEST(TitleOnScreen, NoBallCrossesTheGreatGlint) {
   }
   EXPECT_EQ(crossed, 0) << "pixels around the glint at (" << best_x << ", " << best_y
                         << ") that a ball covers";
+}
+// The frame that stands for the show in its preview and screenshot carries
+// its message line whole, at full brightness, and no ball hides any of the
+// lettering or the number.
+TEST(TitleOnScreen, ShowcaseFrameShowsItsLineWholeAndEveryLetter) {
+  const walk_figures& figures = one_walk();
+  const uint8_t* pixels = picture_block + picture_palette_size;
+  int lit = 0, dim = 0;
+  for (int y = band_top; y < band_top + glyph_height; ++y)
+    for (int x = 0; x < vga_columns; ++x) {
+      int index = figures.showcase[y * vga_columns + x];
+      if (is_ball(index)) continue;
+      const uint8_t* rgb = &figures.showcase_colours[3 * index];
+      bool white = rgb[0] == 63 && rgb[1] == 63 && rgb[2] == 63;
+      lit += white;
+      dim += !white && (rgb[0] || rgb[1] || rgb[2]);
+    }
+  EXPECT_GT(lit, 0) << "no line in the band at retrace " << SHOWCASE_RETRACE;
+  EXPECT_EQ(dim, 0) << "band pixels part of the way through a cross-fade";
+  long hidden = 0;
+  for (int at = 0; at < vga_memory_size; ++at)
+    hidden += is_ball(figures.showcase[at]) && is_ink(pixels[at]);
+  EXPECT_EQ(hidden, 0) << "pixels of the lettering under a ball at retrace " << SHOWCASE_RETRACE;
 }
 }  // namespace

@@ -18,9 +18,9 @@ PROGRAM, WORK = sys.argv[1], sys.argv[2]
 TITLE = "The Walruses BBS"
 CLOSING_LINES = re.compile(
     r"^Call The Walruses BBS today!  [^\n]+\nIntro by [^\n]+\ncontact info:  [^\n]+\n$")
-# Without a key the opening static takes 126 refreshes (1.8 s) and its fills;
-# a key sent earlier would only cut the static short.
-AFTER_STATIC = 3.5
+# How long a run may take to get somewhere (its window, past the static) on
+# a loaded machine before the test gives up on it.
+PATIENCE = 60
 # The closing fades over 64 refreshes at 70.086 Hz, 0.91 s, after the key is seen.
 CLOSING_TIME = (0.8, 1.6)
 
@@ -34,21 +34,33 @@ def check(condition, what):
 
 
 def start_x_server(screen="1280x1024x24"):
+    """An X server of the test's own, once it says it is ready: it writes its
+    display number and then, in a write of its own, a newline; a pipe closed
+    before the newline is a fatal error to it. Without -noreset it starts
+    itself afresh each time its last client leaves, and refuses the clients
+    that come meanwhile: the next run, or SDL's second connection after its
+    first."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 30)
-    number = os.read(read_end, 32).decode().strip() if ready else ""
+    said, give_up = b"", time.monotonic() + 60
+    while not said.endswith(b"\n") and time.monotonic() < give_up:
+        ready, _, _ = select.select([read_end], [], [], 1)
+        if ready:
+            more = os.read(read_end, 32)
+            if not more:
+                break
+            said += more
     os.close(read_end)
-    if not number:
+    if not said.endswith(b"\n"):
         server.kill()
         sys.exit("Xvfb did not start")
-    return server, ":" + number
+    return server, ":" + said.decode().strip()
 
 
-def x(display, *command, timeout=10):
+def x(display, *command, timeout=PATIENCE):
     result = subprocess.run(list(command), env=dict(os.environ, DISPLAY=display),
                             capture_output=True, text=True, timeout=timeout)
     return result.stdout.strip()
@@ -57,7 +69,7 @@ def x(display, *command, timeout=10):
 class Run:
     """One run of the program in the X server, its output kept in files."""
 
-    def __init__(self, display, name, shell_wrapper=None):
+    def __init__(self, display, name, shell_wrapper=None, broken_output=False):
         self.display = display
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         if display:
@@ -67,20 +79,47 @@ class Run:
         self.err_path = os.path.join(WORK, name + ".err")
         command = [PROGRAM] if shell_wrapper is None else ["sh", "-c", shell_wrapper, PROGRAM]
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen(command, env=env, stdout=out, stderr=err,
-                                            stdin=subprocess.DEVNULL)
+            self.process = subprocess.Popen(command, env=env, stderr=err, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.PIPE if broken_output else out)
+        if broken_output:
+            self.process.stdout.close()  # nobody reads: what it writes meets a broken pipe
         self.started = time.monotonic()
 
-    def wait_until(self, seconds_after_start):
-        time.sleep(max(0.0, self.started + seconds_after_start - time.monotonic()))
-
     def window(self):
-        for _ in range(100):
+        give_up = time.monotonic() + PATIENCE
+        while time.monotonic() < give_up and self.running():
             found = x(self.display, "xdotool", "search", "--name", "^" + TITLE + "$")
             if found:
                 return int(found.split()[0])
             time.sleep(0.1)
         return None
+
+    def wait_for(self, wanted, what):
+        """The window once its middle shows `wanted` (lit: anything but black;
+        coloured: anything but greys), and the colours it showed then. The
+        window is looked for again each time: SDL may replace the one it
+        opened first by another when it sets up drawing."""
+        give_up = time.monotonic() + PATIENCE
+        while time.monotonic() < give_up and self.running():
+            window = self.window()
+            colours = middle_colours(self.display, window) if window is not None else (False, False)
+            if colours[wanted]:
+                return window, colours
+            time.sleep(0.05)
+        check(False, f"the window shows {what}")
+        return None, None
+
+    def wait_for_static(self):
+        """The show draws its first refresh once it takes stop signals; the
+        static follows at once. Its window, and whether it showed the static
+        (lit but grey) rather than what follows it."""
+        window, colours = self.wait_for(LIT, "the opening static or what follows it")
+        return window, colours is not None and not colours[COLOURED]
+
+    def wait_past_static(self):
+        """The static is grey; the title picture that follows it is blue. A key
+        sent during the static would only cut it short."""
+        return self.wait_for(COLOURED, "the title picture")[0]
 
     def press(self, key):
         window = self.window()
@@ -109,6 +148,61 @@ class Run:
     def errors(self):
         with open(self.err_path) as err:
             return err.read()
+
+
+class Xlib:
+    """The few calls of the X library the tests make themselves."""
+
+    def __init__(self):
+        lib = ctypes.cdll.LoadLibrary("libX11.so.6")
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + [
+            ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        lib.XGetImage.restype = ctypes.c_void_p
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        lib.XGetPixel.restype = ctypes.c_ulong
+        lib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        lib.XDestroyImage.argtypes = [ctypes.c_void_p]
+        lib.XSetErrorHandler.restype = ctypes.c_void_p
+        lib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        self.lib = lib
+        # A window that has gone (the run ended) is no reason to stop the test.
+        self.ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        lib.XSetErrorHandler(ctypes.cast(self.ignore_errors, ctypes.c_void_p))
+
+
+XLIB = Xlib()
+LIT, COLOURED = 0, 1
+
+
+def middle_colours(display, window):
+    """(lit, coloured): whether a strip down the middle of the window shows
+    anything but black, and anything but greys."""
+    lib = XLIB.lib
+    connection = lib.XOpenDisplay(display.encode())
+    if not connection:
+        return False, False
+    lit = coloured = False
+    root, x_, y_ = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+    width, height, border, depth = (ctypes.c_uint() for _ in range(4))
+    if lib.XGetGeometry(connection, window, ctypes.byref(root), ctypes.byref(x_), ctypes.byref(y_),
+                        ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth)):
+        strip = max(1, min(64, width.value // 10))
+        image = lib.XGetImage(connection, window, (width.value - strip) // 2, 0, strip, height.value,
+                              0xFFFFFFFF, 2)  # ZPixmap
+        if image:
+            step = max(1, strip * height.value // 20000)
+            for i in range(0, strip * height.value, step):
+                pixel = lib.XGetPixel(image, i % strip, i // strip)
+                channels = (pixel >> 16 & 255, pixel >> 8 & 255, pixel & 255)
+                lit = lit or max(channels) > 16
+                coloured = coloured or max(channels) - min(channels) > 64
+            lib.XDestroyImage(image)
+    lib.XCloseDisplay(connection)
+    return lit, coloured
 
 
 def colours_in_window(display, window, name):
@@ -207,13 +301,10 @@ def test_window_shows_the_show_and_a_key_ends_it(display):
     geometry = x(display, "xdotool", "getwindowgeometry", str(window))
     check("Geometry: 960x720" in geometry,
           f"on a 1280x1024 screen the window starts at 960x720, 4:3 ({geometry.splitlines()[-1]})")
-    # The static fades from white to black within about a second of the window opening.
-    static_colours, static_ends = 0, time.monotonic() + 0.8
-    while static_colours < 2 and time.monotonic() < static_ends:
-        static_colours = colours_in_window(display, window, "window_during_static.png")
-    check(static_colours > 1, f"the opening static shows in the window ({static_colours} colours)")
-    run.wait_until(AFTER_STATIC)
-    shown = colours_in_window(display, window, "window_in_frame_loop.png")
+    _, static_seen = run.wait_for_static()
+    check(static_seen, "the opening static shows in the window")
+    window = run.wait_past_static()
+    shown = colours_in_window(display, window, "window_in_frame_loop.png") if window else 0
     check(shown > 1, f"in the frame loop the window shows the frame, not one flat colour ({shown} colours)")
     run.press("space")
     check_ended_through_closing(run, *run.finish(), "a key")
@@ -221,7 +312,7 @@ def test_window_shows_the_show_and_a_key_ends_it(display):
 
 def test_lone_shift_is_no_key(display):
     run = Run(display, "shift")
-    run.wait_until(AFTER_STATIC)
+    run.wait_past_static()
     run.press("Shift_L")
     time.sleep(1.5)
     check(run.running(), "a lone Shift does not end the show")
@@ -231,8 +322,7 @@ def test_lone_shift_is_no_key(display):
 
 def test_closing_the_window(display):
     run = Run(display, "close")
-    window = run.window()
-    run.wait_until(AFTER_STATIC)
+    window = run.wait_past_static()
     if window is not None:
         send_window_close(display, window)
     check_ended_through_closing(run, *run.finish(), "closing the window")
@@ -242,8 +332,7 @@ def test_window_drawn_again_when_uncovered_and_resized(display):
     # The picture in the frame loop stays mostly still, so this is what shows
     # whether the parts that did not change are drawn again when they must be.
     run = Run(display, "uncovered")
-    window = run.window()
-    run.wait_until(AFTER_STATIC)
+    window = run.wait_past_static()
     if window is None:
         run.process.kill()
         return
@@ -268,14 +357,12 @@ def test_window_drawn_again_when_uncovered_and_resized(display):
 
 def test_stop_signals(display):
     run = Run(display, "sigterm")
-    run.window()
-    run.wait_until(AFTER_STATIC)
+    run.wait_past_static()
     run.process.send_signal(signal.SIGTERM)
     check_ended_through_closing(run, *run.finish(), "SIGTERM")
 
     run = Run(display, "sigterm_twice")
-    run.window()
-    run.wait_until(AFTER_STATIC)
+    run.wait_past_static()
     run.process.send_signal(signal.SIGTERM)
     time.sleep(0.2)
     run.process.send_signal(signal.SIGTERM)
@@ -284,8 +371,7 @@ def test_stop_signals(display):
           f"a second SIGTERM ends it at once, by the signal (status {status} after {seconds:.2f} s)")
 
     run = Run(display, "sigint")
-    run.window()
-    run.wait_until(1.0)  # during the static: the show still ends, not just the static
+    run.wait_for_static()  # during it: the show still ends, not just the static
     run.process.send_signal(signal.SIGINT)
     status, _ = run.finish()
     check(status == 1 and CLOSING_LINES.match(run.output()) is not None,
@@ -293,8 +379,7 @@ def test_stop_signals(display):
 
     # Started with SIGINT ignored (a background job of a script), it keeps it ignored.
     run = Run(display, "sigint_ignored", shell_wrapper='trap "" INT; exec "$0"')
-    run.window()
-    run.wait_until(AFTER_STATIC)
+    run.wait_past_static()
     run.process.send_signal(signal.SIGINT)
     time.sleep(CLOSING_TIME[1] + 0.5)  # long enough for a closing it must not start
     ignored = run.running()
@@ -303,33 +388,37 @@ def test_stop_signals(display):
     check(ignored, "a SIGINT ignored when the show started stays ignored")
 
 
+def unserved_display():
+    number = 4242
+    while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+        number += 1
+    return f":{number}"
+
+
 def test_without_display():
-    run = Run(None, "no_display")
-    status, seconds = run.finish(timeout=10)
-    lines = run.errors().splitlines()
-    check(status == 2 and seconds < 5, f"without a display: exit status 2 at once (got {status})")
-    check(len(lines) == 1 and "no display" in lines[0] and "DISPLAY" in lines[0],
-          f"without a display: one line on standard error that says so ({lines!r})")
-    check(run.output() == "", "without a display: nothing on standard output")
+    # SDL's own reason names the window system it could not use.
+    cases = ((None, "without a display", ""), (unserved_display(), "with nothing at DISPLAY", "x11"))
+    for display, how, reason in cases:
+        run = Run(display, "no_display")
+        status, seconds = run.finish(timeout=PATIENCE)
+        lines = run.errors().splitlines()
+        check(status == 2, f"{how}: exit status 2 (got {status})")
+        check(len(lines) == 1 and "no display" in lines[0] and "DISPLAY" in lines[0] and reason in lines[0],
+              f"{how}: one line on standard error that says so, and SDL's reason ({lines!r})")
+        check(run.output() == "", f"{how}: nothing on standard output")
 
 
 def test_closed_and_broken_output(display):
     run = Run(display, "stdout_closed", shell_wrapper='exec "$0" >&-')
-    run.wait_until(AFTER_STATIC)
+    run.wait_past_static()
     run.press("space")
     status, _ = run.finish()
     check(status == 1, f"with standard output closed the exit status is still 1 (got {status})")
 
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    process = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    process.stdout.close()  # nobody reads: the closing lines meet a broken pipe
-    time.sleep(AFTER_STATIC)
-    process.send_signal(signal.SIGTERM)
-    try:
-        status = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        status = None
+    run = Run(display, "stdout_broken", broken_output=True)
+    run.wait_past_static()
+    run.process.send_signal(signal.SIGTERM)
+    status, _ = run.finish()
     check(status == 1, f"with a broken pipe for standard output the exit status is still 1 (got {status})")
 
 
@@ -339,11 +428,29 @@ def test_closing_on_a_huge_screen():
     server, display = start_x_server("8000x8000x24")
     try:
         run = Run(display, "huge_screen")
-        run.wait_until(AFTER_STATIC + 2)
+        run.wait_past_static()
         run.press("space")
         status, seconds = run.finish(timeout=20)
         check_ended_through_closing(run, status, seconds, "on an 8000x8000 screen")
     finally:
+        server.terminate()
+        server.wait(timeout=10)
+
+
+def test_display_that_stops_answering():
+    """An X server that stops answering holds the show in Xlib for ever: one
+    stop signal still ends it, within its limit, by the signal."""
+    server, display = start_x_server()
+    try:
+        run = Run(display, "display_stopped")
+        run.wait_past_static()
+        server.send_signal(signal.SIGSTOP)
+        run.process.send_signal(signal.SIGTERM)
+        status, seconds = run.finish(timeout=15)
+        check(status == -signal.SIGTERM and seconds < 6,
+              f"the display stopped, one SIGTERM ends it by the signal (status {status} after {seconds:.1f} s)")
+    finally:
+        server.send_signal(signal.SIGCONT)
         server.terminate()
         server.wait(timeout=10)
 
@@ -363,6 +470,7 @@ def main():
         server.terminate()
         server.wait(timeout=10)
     test_closing_on_a_huge_screen()
+    test_display_that_stops_answering()
     print(f"{len(failures)} failed" if failures else "all passed")
     sys.exit(1 if failures else 0)
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -121,11 +123,11 @@ TEST(RetraceClock, RefreshesFallOnAFixedGridWithoutDrift) {
   for (int n = 1; n <= 1000; ++n) {
     // Each wait is asked a little after the last one returned.
     int64_t asked = 1000 + refresh_offset_ns(n - 1) + 5000;
-    ASSERT_EQ(next_retrace_deadline(clock, asked), 1000 + refresh_offset_ns(n));
+    ASSERT_EQ(next_retrace_deadline(clock, asked, 0), 1000 + refresh_offset_ns(n));
   }
 }
 
-TEST(RetraceClock, LateCallsWaitForTheNextRefreshOfTheSameGrid) {
+TEST(RetraceClock, LateWaitsAreDueAtOnceAndTheGridStays) {
   int64_t period = refresh_offset_ns(1);
   int64_t origin = 1000;
   retrace_clock clock = retrace_clock_starting_at(origin);
@@ -133,35 +135,112 @@ TEST(RetraceClock, LateCallsWaitForTheNextRefreshOfTheSameGrid) {
     int64_t asked;    // after the origin
     int64_t refresh;  // the refresh whose end the wait returns at
   } calls[] = {
-      {period + period / 2, 2},                // refresh 1 has ended: the wait is for 2
-      {refresh_offset_ns(2) + 5000, 3},        // back on time
-      {refresh_offset_ns(6) + period / 3, 7},  // three missed, none rushed through
-      {refresh_offset_ns(7) + 5000, 8},
-      {refresh_offset_ns(10), 10},                  // asked right at a refresh's end: that one
-      {refresh_offset_ns(10), 11},                  // two waits never return at the same refresh
-      {refresh_offset_ns(42389702) - 1, 42389702},  // a week on, still the grid from the origin
+      {period + period / 2, 1},                // refresh 1 has ended: due at once, drawn late
+      {period + period / 2 + 5000, 2},         // the next one is the next of the grid
+      {refresh_offset_ns(6) + period / 3, 3},  // three behind: each still stands for one
+      {refresh_offset_ns(6) + period / 2, 4},
+      {refresh_offset_ns(6) + period / 2, 5},
+      {refresh_offset_ns(6) + period / 2, 6},
+      {refresh_offset_ns(6) + period / 2, 7},        // caught up: this one waits
+      {refresh_offset_ns(7), 8},                     // two waits never return at the same refresh
+      {refresh_offset_ns(9) + retrace_stall_ns, 9},  // late by the bound exactly: still the grid
   };
   for (const late_call& call : calls)
-    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked),
+    // However much the music missed: short of a stall, every refresh is drawn.
+    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked, call.asked),
               origin + refresh_offset_ns(call.refresh))
         << "asked at " << call.asked;
 }
 
-TEST(RetraceClock, WakesAPeriodLateDoNotMoveTheGrid) {
-  // A busy machine wakes the program late, sometimes by more than a refresh:
-  // every deadline stays a point of the grid from the origin.
-  int64_t period = refresh_offset_ns(1);
+TEST(RetraceClock, AStallMovesTheGridByWhatTheMusicMissed) {
+  int64_t second = 1000000000;
+  struct stall {
+    const char* what;
+    int64_t unheard;  // of the three seconds
+    int64_t moved;    // how far the grid moves on
+  } stalls[] = {
+      {"the process stopped, or no music", 3 * second, 3 * second},
+      {"the show's thread held, the music played on", 0, 0},
+      {"a buffer of music played after the stop", 3 * second - second / 50,
+       3 * second - second / 50},
+      {"the sound's clock read a little ahead", -second / 100, 0},
+      {"more unheard than the wait is late", 5 * second, 3 * second},
+  };
+  for (const stall& s : stalls) {
+    retrace_clock clock = retrace_clock_starting_at(0);
+    for (int n = 1; n <= 10; ++n) next_retrace_deadline(clock, refresh_offset_ns(n - 1), 0);
+    // Held for three seconds between two waits.
+    int64_t woken = refresh_offset_ns(11) + 3 * second;
+    EXPECT_EQ(next_retrace_deadline(clock, woken, s.unheard), refresh_offset_ns(11) + s.moved)
+        << s.what;
+    // The grid goes on from there: the next refresh a period on, or raced to.
+    int64_t next = next_retrace_deadline(clock, woken + 5000, 0);
+    EXPECT_LE(std::abs(next - (refresh_offset_ns(12) + s.moved)), 1) << s.what;
+  }
+}
+
+namespace {
+// A show's frame loop on a simulated clock: each frame's work, then the
+// wait, whose sleep ends late by what the machine gives. Now and then the
+// show is held up before a wait: its own thread only (the music plays on),
+// or the whole process stopped (the music, played by the same process,
+// stops too). At every return it notes how far the picture (the refreshes
+// drawn) is from the music (the time it has played).
+struct simulated_show {
+  int64_t now = 0;
+  int64_t music = 0;  // how much the music has played
   retrace_clock clock = retrace_clock_starting_at(0);
-  int64_t deadline = 0;
-  for (int wait = 0; wait < 1000; ++wait) {
-    int64_t lateness = wait % 7 == 3 ? period + period / 5 : (wait % 5) * period / 10;
-    int64_t next = next_retrace_deadline(clock, deadline + lateness);
-    ASSERT_GT(next, deadline);
-    ASSERT_GE(next, deadline + lateness);
-    ASSERT_EQ(next, refresh_offset_ns(clock.count)) << "wait " << wait;
-    // Periods of the grid differ by a nanosecond.
-    ASSERT_LE(next - (deadline + lateness), period + 1) << "wait " << wait;
-    deadline = next;
+  int64_t retraces = 0;
+  int64_t returned = 0, music_at_return = 0;
+  int64_t worst_offset = 0;  // picture against music, either way
+
+  int64_t offset() const { return refresh_offset_ns(retraces) - music; }
+
+  void pass(int64_t time, bool music_plays) {
+    now += time;
+    if (music_plays) music += time;
+  }
+
+  void frame(int64_t work, int64_t wake_lateness, int64_t hold, bool music_stops) {
+    pass(work, true);
+    pass(hold, !music_stops);
+    int64_t unheard = (now - returned) - (music - music_at_return);
+    int64_t deadline = next_retrace_deadline(clock, now, unheard);
+    pass(std::max<int64_t>(0, deadline - now) + wake_lateness, true);
+    ++retraces;
+    returned = now;
+    music_at_return = music;
+    worst_offset = std::max(worst_offset, std::abs(offset()));
+  }
+};
+}  // namespace
+
+TEST(RetraceClock, PictureKeepsTimeWithTheMusicOnABusyMachine) {
+  int64_t period = refresh_offset_ns(1);
+  int64_t minute = 60000000000;
+  int64_t near = 6 * period;  // a few refreshes late at most, as the machine wakes the show
+  struct machine {
+    const char* name;
+    int64_t hold;      // every 1500 frames
+    bool music_stops;  // the whole process was stopped
+    int64_t bound;     // of picture against music, at any time
+  } machines[] = {
+      {"late wakes", 0, false, near},
+      {"the show's thread held for 0.2 s", 200000000, false, 200000000 + near},
+      {"the show's thread held for 1 s", 1000000000, false, 1000000000 + near},
+      {"the process stopped for 2 s", 2000000000, true, near},
+  };
+  for (const machine& m : machines) {
+    simulated_show show;
+    for (int64_t n = 0; show.music < minute; ++n) {
+      // Wakes a little late, often by more than the rest of the period, now and then by a few
+      // refreshes, as beside a busy loop on every core.
+      int64_t lateness = n % 7 == 3 ? period + period / 5 : n % 97 == 0 ? 4 * period : 50000;
+      show.frame(period / 3, lateness, n % 1500 == 700 ? m.hold : 0, m.music_stops);
+    }
+    EXPECT_LE(show.worst_offset, m.bound) << m.name;
+    // A minute of music, and the picture with it: as many refreshes as the music's time holds.
+    EXPECT_LE(std::abs(show.offset()), near) << m.name;
   }
 }
 

@@ -33,7 +33,8 @@ struct HscPlaying : ::testing::Test {
     return -1;
   }
   uint16_t chip_frequency(int channel) {
-    return uint16_t(chip.chip[0xA0 + channel] | chip.chip[0xB0 + channel] << 8);
+    return uint16_t(chip.chip[opl2_reg_frequency_low + channel] |
+                    chip.chip[opl2_reg_key_block_frequency + channel] << 8);
   }
 };
 
@@ -159,10 +160,11 @@ TEST_F(HscPlaying, NotesKeyOffAtOnceThenWriteTheTableFrequency) {
     uint8_t held_high = uint8_t(p.channels[2].frequency >> 8);
     chip.clear();
     ticks(2);
+    const uint8_t low = opl2_reg_frequency_low + 2, high = opl2_reg_key_block_frequency + 2;
     ASSERT_EQ(chip.writes.size(), 3u);
-    EXPECT_EQ(chip.writes[0], std::make_pair(uint8_t(0xB2), uint8_t(held_high & ~0x20)));
-    EXPECT_EQ(chip.writes[1], std::make_pair(uint8_t(0xA2), uint8_t(c.frequency & 0xFF)));
-    EXPECT_EQ(chip.writes[2], std::make_pair(uint8_t(0xB2), uint8_t(c.frequency >> 8)));
+    EXPECT_EQ(chip.writes[0], std::make_pair(high, uint8_t(held_high & ~opl2_mask(opl2_key_on))));
+    EXPECT_EQ(chip.writes[1], std::make_pair(low, uint8_t(c.frequency & 0xFF)));
+    EXPECT_EQ(chip.writes[2], std::make_pair(high, uint8_t(c.frequency >> 8)));
   }
 }
 
@@ -177,19 +179,21 @@ TEST_F(HscPlaying, KeyOffClearsOnlyTheKeyOnBitAndInvalidNotesAreNoNotes) {
   EXPECT_EQ(chip_frequency(0), 4 * 1024 + 8769 - 0x2000);
   chip.clear();
   ticks(4);
-  EXPECT_FALSE(chip.wrote(0xA0));
-  EXPECT_FALSE(chip.wrote(0xB0));
+  EXPECT_FALSE(chip.wrote(opl2_reg_frequency_low));
+  EXPECT_FALSE(chip.wrote(opl2_reg_key_block_frequency));
   EXPECT_EQ(p.speed, 1);
 }
 
+// A slide that wraps is counted, for the score compiler's check.
 TEST_F(HscPlaying, SlidesWrapInTheLowByte) {
   struct {
     uint16_t before;
     uint8_t effect;
     uint16_t after;
+    int wraps;
   } cases[] = {
-      {0x2AFF, 0x11, 0x2A01}, {0x2A01, 0x21, 0x2AFF}, {0x3E10, 0x1F, 0x3E20},
-      {0x2300, 0x20, 0x23FF}, {0x0000, 0x2F, 0x00F0},
+      {0x2AFF, 0x11, 0x2A01, 1}, {0x2A01, 0x21, 0x2AFF, 1}, {0x3E10, 0x1F, 0x3E20, 0},
+      {0x2300, 0x20, 0x23FF, 1}, {0x0000, 0x2F, 0x00F0, 1}, {0x2AEF, 0x1F, 0x2AFF, 0},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.effect);
@@ -200,6 +204,7 @@ TEST_F(HscPlaying, SlidesWrapInTheLowByte) {
     ticks(1);
     EXPECT_EQ(p.channels[6].frequency, c.after);
     EXPECT_EQ(chip_frequency(6), c.after);
+    EXPECT_EQ(p.channels[6].wrapped_slides, c.wraps);
   }
 }
 
@@ -213,9 +218,10 @@ TEST_F(HscPlaying, FineTuneIsAddedToTheLowByteAtEveryTick) {
   for (int tick = 0; tick < 4; ++tick) {
     chip.clear();
     hsc_tick(p);
-    EXPECT_EQ(chip.registers[0xA1], 0x01) << "0xFE + 3, modulo 256";
-    EXPECT_EQ(chip.registers[0xB1], 0x22);
-    EXPECT_EQ(chip.wrote(0xA0), tick == 0) << "no fine tune: written only when changed";
+    EXPECT_EQ(chip.registers[opl2_reg_frequency_low + 1], 0x01) << "0xFE + 3, modulo 256";
+    EXPECT_EQ(chip.registers[opl2_reg_key_block_frequency + 1], 0x22);
+    EXPECT_EQ(chip.wrote(opl2_reg_frequency_low), tick == 0)
+        << "no fine tune: written only when changed";
   }
 }
 
@@ -224,7 +230,7 @@ TEST_F(HscPlaying, ChangingToTheHeldInstrumentDoesNothing) {
       .event(0, 1, 0, hsc_instrument_note, 0x80);  // instrument 0 again: bit 7 ignored
   start();
   ticks(1);
-  EXPECT_EQ(chip.registers[0x43], 20);
+  EXPECT_EQ(chip.registers[opl2_reg_level + opl2_carrier_offset(0)], 20);
   chip.clear();
   ticks(2);
   EXPECT_TRUE(chip.writes.empty());
@@ -244,34 +250,32 @@ TEST_F(HscPlaying, ChangingInstrumentKeysOffLoadsItAndKeepsTheFrequency) {
   ticks(2);  // instrument 12, fine tune 0
   uint16_t frequency = 4 * 1024 + 8769;
   EXPECT_EQ(p.channels[4].frequency, frequency);
-  EXPECT_EQ(chip.writes.front(), std::make_pair(uint8_t(0xB4), uint8_t((frequency >> 8) & ~0x20)));
-  EXPECT_EQ(chip.registers[0xB4], (frequency >> 8) & ~0x20) << "stays keyed off";
-  EXPECT_FALSE(chip.wrote(0xA4));
-  const int carrier = 0x0C, modulator = 0x09;  // channel 4's operators
-  int expected[][2] = {{0x20 + carrier, 0x21},
-                       {0x20 + modulator, 0x31},
-                       {0x60 + carrier, 0xF1},
-                       {0x60 + modulator, 0xF2},
-                       {0x80 + carrier, 0x13},
-                       {0x80 + modulator, 0x14},
-                       {0xC4, 0x05},
-                       {0xE0 + carrier, 0x01},
-                       {0xE0 + modulator, 0x02},
-                       {0x40 + carrier, 0x0A},
-                       {0x40 + modulator, 0x0B}};
+  const uint8_t high = opl2_reg_key_block_frequency + 4, keyed_off = opl2_mask(opl2_key_on);
+  EXPECT_EQ(chip.writes.front(), std::make_pair(high, uint8_t((frequency >> 8) & ~keyed_off)));
+  EXPECT_EQ(chip.registers[high], (frequency >> 8) & ~keyed_off) << "stays keyed off";
+  EXPECT_FALSE(chip.wrote(opl2_reg_frequency_low + 4));
+  const int carrier = opl2_carrier_offset(4), modulator = opl2_modulator_offset(4);
+  int expected[][2] = {
+      {opl2_reg_character + carrier, 0x21},       {opl2_reg_character + modulator, 0x31},
+      {opl2_reg_attack_decay + carrier, 0xF1},    {opl2_reg_attack_decay + modulator, 0xF2},
+      {opl2_reg_sustain_release + carrier, 0x13}, {opl2_reg_sustain_release + modulator, 0x14},
+      {opl2_reg_feedback_algorithm + 4, 0x05},    {opl2_reg_wave_select + carrier, 0x01},
+      {opl2_reg_wave_select + modulator, 0x02},   {opl2_reg_level + carrier, 0x0A},
+      {opl2_reg_level + modulator, 0x0B}};
   for (auto [reg, value] : expected) EXPECT_EQ(chip.registers[reg], value) << std::hex << reg;
   EXPECT_EQ(p.channels[4].carrier_level, 0x0A) << "the level effect is undone";
 
   chip.clear();
   ticks(2);  // instrument 13, fine tune 2: the held note sounds again at once
   ASSERT_GE(chip.writes.size(), 1u);
-  EXPECT_EQ(chip.writes.front().first, 0xB4);
-  EXPECT_EQ(chip.registers[0xA4], ((frequency & 0xFF) + 2) & 0xFF);
-  EXPECT_EQ(chip.registers[0xB4], frequency >> 8);
+  EXPECT_EQ(chip.writes.front().first, high);
+  EXPECT_EQ(chip.registers[opl2_reg_frequency_low + 4], ((frequency & 0xFF) + 2) & 0xFF);
+  EXPECT_EQ(chip.registers[high], frequency >> 8);
 }
 
 TEST_F(HscPlaying, LevelEffectsFollowTheConnection) {
-  const int carrier = 0x43, modulator = 0x40;  // channel 0's level registers
+  const int carrier = opl2_reg_level + opl2_carrier_offset(0);
+  const int modulator = opl2_reg_level + opl2_modulator_offset(0);
   struct {
     uint8_t connection;
     uint8_t effect;
@@ -315,8 +319,8 @@ TEST_F(HscPlaying, KeyScaleLevelsOneAndThreeAreExchangedExceptOnAnFmModulator) {
         .instrument_field(8, hsc_record_feedback_connection, c.connection);
     start();
     ticks(1);
-    EXPECT_EQ(chip.registers[0x40 + 0x15], c.carrier_value);  // channel 8's carrier
-    EXPECT_EQ(chip.registers[0x40 + 0x12], c.modulator_value);
+    EXPECT_EQ(chip.registers[opl2_reg_level + opl2_carrier_offset(8)], c.carrier_value);
+    EXPECT_EQ(chip.registers[opl2_reg_level + opl2_modulator_offset(8)], c.modulator_value);
   }
 }
 
@@ -340,31 +344,35 @@ TEST_F(HscPlaying, FadeLowersEveryLevelInSixtyThreeTicksThenHolds) {
       .instrument_field(1, hsc_record_carrier_level, 0x00)
       .instrument_field(1, hsc_record_modulator_level, 0x81)
       .instrument_field(1, hsc_record_feedback_connection, 1);
+  const uint8_t carrier_0 = opl2_reg_level + opl2_carrier_offset(0);
+  const uint8_t modulator_0 = opl2_reg_level + opl2_modulator_offset(0);
+  const uint8_t carrier_1 = opl2_reg_level + opl2_carrier_offset(1);
+  const uint8_t modulator_1 = opl2_reg_level + opl2_modulator_offset(1);
   start();
   ticks(5);
   hsc_fade(p);
   chip.clear();
   hsc_tick(p);
-  EXPECT_FALSE(chip.wrote(0x43)) << "the first step is taken at the end of this tick";
+  EXPECT_FALSE(chip.wrote(carrier_0)) << "the first step is taken at the end of this tick";
   for (int step = 2; step <= 63; ++step) {
     chip.clear();
     hsc_tick(p);
     // A step taken at the end of one tick reaches the chip at the next.
     int f = step - 1;
-    EXPECT_EQ(chip.registers[0x43], 63 - ((63 - 0x0A) * (63 - f)) / 63);
-    EXPECT_EQ(chip.registers[0x40], 0x15) << "an FM modulator is not faded";
-    EXPECT_EQ(chip.registers[0x44], 63 - (63 * (63 - f)) / 63);
-    EXPECT_EQ(chip.registers[0x41], 0x80 | (63 - ((63 - 1) * (63 - f)) / 63));
+    EXPECT_EQ(chip.registers[carrier_0], 63 - ((63 - 0x0A) * (63 - f)) / 63);
+    EXPECT_EQ(chip.registers[modulator_0], 0x15) << "an FM modulator is not faded";
+    EXPECT_EQ(chip.registers[carrier_1], 63 - (63 * (63 - f)) / 63);
+    EXPECT_EQ(chip.registers[modulator_1], 0x80 | (63 - ((63 - 1) * (63 - f)) / 63));
     if (step == 30) hsc_fade(p);  // a second request does not restart it
   }
   EXPECT_EQ(p.fade_level, 63);
   chip.clear();
   hsc_tick(p);
-  EXPECT_EQ(chip.registers[0x43], 63);
-  EXPECT_EQ(chip.registers[0x44], 63);
+  EXPECT_EQ(chip.registers[carrier_0], 63);
+  EXPECT_EQ(chip.registers[carrier_1], 63);
   chip.clear();
   ticks(10);
-  EXPECT_FALSE(chip.wrote(0x43)) << "held, nothing more to write";
+  EXPECT_FALSE(chip.wrote(carrier_0)) << "held, nothing more to write";
   EXPECT_EQ(p.row, 1 + (5 + 64 + 10 - 1) / 2) << "rows go on";
 }
 
@@ -376,14 +384,15 @@ TEST(HscStart, SetsUpTheChipAndLoadsInstrumentKOnChannelK) {
   chip = chip_record{};
   hsc_playback p{};
   hsc_start(p, module.data(), record_write);
-  EXPECT_EQ(chip.registers[0x01], 0x20);
-  EXPECT_EQ(chip.registers[0x08], 0x40);
-  EXPECT_EQ(chip.registers[0xBD], 0x00);
+  EXPECT_EQ(chip.registers[opl2_reg_test], opl2_mask(opl2_waveform_enable));
+  EXPECT_EQ(chip.registers[opl2_reg_csm_note_select], opl2_mask(opl2_note_select));
+  EXPECT_EQ(chip.registers[opl2_reg_rhythm], 0x00);
   for (int k = 0; k < 9; ++k) {
     EXPECT_EQ(p.channels[k].instrument, k);
-    EXPECT_EQ(chip.registers[0x20 + hsc_carrier_offset(k)], 0x10 + k);
-    EXPECT_EQ(chip.registers[0xC0 + k], k << 1);
-    EXPECT_EQ(chip.registers[0xB0 + k] & 0x20, 0) << "keyed off";
+    EXPECT_EQ(chip.registers[opl2_reg_character + opl2_carrier_offset(k)], 0x10 + k);
+    EXPECT_EQ(chip.registers[opl2_reg_feedback_algorithm + k], k << 1);
+    EXPECT_EQ(chip.registers[opl2_reg_key_block_frequency + k] & opl2_mask(opl2_key_on), 0)
+        << "keyed off";
   }
   EXPECT_EQ(p.position, 0);
   EXPECT_EQ(p.row, 0);
@@ -397,10 +406,10 @@ TEST(HscSilence, KeysOffEveryChannelAndAttenuatesEveryOperator) {
   chip = chip_record{};
   hsc_silence(record_write);
   for (int channel = 0; channel < 9; ++channel) {
-    EXPECT_EQ(chip.registers[0xB0 + channel] & 0x20, 0);
-    for (int op : {hsc_modulator_offset(channel), hsc_carrier_offset(channel)}) {
-      EXPECT_EQ(chip.registers[0x40 + op] & 0x3F, 0x3F);
-      EXPECT_EQ(chip.registers[0x80 + op] & 0x0F, 0x0F);
+    EXPECT_EQ(chip.registers[opl2_reg_key_block_frequency + channel] & opl2_mask(opl2_key_on), 0);
+    for (int op : {opl2_modulator_offset(channel), opl2_carrier_offset(channel)}) {
+      EXPECT_EQ(opl2_get(opl2_total_level, chip.registers[opl2_reg_level + op]), 63);
+      EXPECT_EQ(opl2_get(opl2_release_rate, chip.registers[opl2_reg_sustain_release + op]), 15);
     }
   }
 }
@@ -408,8 +417,8 @@ TEST(HscSilence, KeysOffEveryChannelAndAttenuatesEveryOperator) {
 TEST(OperatorOffsets, FollowTheChipLayout) {
   int modulators[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
   for (int channel = 0; channel < 9; ++channel) {
-    EXPECT_EQ(hsc_modulator_offset(channel), modulators[channel]);
-    EXPECT_EQ(hsc_carrier_offset(channel), modulators[channel] + 3);
+    EXPECT_EQ(opl2_modulator_offset(channel), modulators[channel]);
+    EXPECT_EQ(opl2_carrier_offset(channel), modulators[channel] + 3);
   }
 }
 

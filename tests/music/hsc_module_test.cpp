@@ -13,12 +13,12 @@ TEST(ModuleCheck, RefusesSizesThatAreNotAWholeNumberOfPatterns) {
     const char* fault;
   } cases[] = {
       {0, "size 0 is not 1587 + 1152 x patterns"},
-      {1586, "size 1586 is not 1587 + 1152 x patterns"},
-      {1587 + 1151, "size 2738 is not 1587 + 1152 x patterns"},
-      {1587 + 1153, "size 2740 is not 1587 + 1152 x patterns"},
-      {1587, "the module holds no pattern, but position 0 always plays one"},
+      {hsc_header_size - 1, "size 1586 is not 1587 + 1152 x patterns"},
+      {hsc_header_size + hsc_pattern_size - 1, "size 2738 is not 1587 + 1152 x patterns"},
+      {hsc_header_size + hsc_pattern_size + 1, "size 2740 is not 1587 + 1152 x patterns"},
+      {hsc_header_size, "the module holds no pattern, but position 0 always plays one"},
   };
-  std::vector<uint8_t> bytes(1587 + 1153, 0xFF);
+  std::vector<uint8_t> bytes(hsc_header_size + hsc_pattern_size + 1, 0xFF);
   for (auto c : cases) {
     const char* fault = hsc_module_fault(bytes.data(), c.size);
     ASSERT_NE(fault, nullptr) << c.size;

@@ -20,6 +20,9 @@ using namespace stand_in;
 
 bool fm_chip_detect() { return chip_present; }
 void fm_chip_write(uint8_t reg, uint8_t value) { chip.write(reg, value); }
+void fm_chip_ramp_down() {
+  events.push_back("ramp down after " + std::to_string(chip.writes.size()));
+}
 
 void timer_tick_attach(timer_tick_handler handler) {
   events.push_back("attach after " + std::to_string(chip.writes.size()));

@@ -10,7 +10,7 @@ namespace stand_in {
 extern bool chip_present;
 extern chip_record chip;
 extern timer_tick_handler attached;  // nullptr while detached
-// "attach" and "detach", each with the number of chip writes made before it.
+// "attach", "detach" and "ramp down", each with the number of chip writes made before it.
 extern std::vector<std::string> events;
 void reset();
 }  // namespace stand_in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/opl2_registers.h"
 #include "tests/hsc_module_builder.h"
 #include "tests/music/machine_stand_in.h"
 
@@ -23,7 +24,9 @@ struct PlayerCommands : ::testing::Test {
       stand_in::attached();
     }
   }
-  int carrier_level() { return stand_in::chip.chip[0x43] & 0x3F; }
+  int carrier_level() {
+    return opl2_get(opl2_total_level, stand_in::chip.chip[opl2_reg_level + opl2_carrier_offset(0)]);
+  }
 };
 
 TEST_F(PlayerCommands, DetectAsksTheChip) {
@@ -39,7 +42,8 @@ TEST_F(PlayerCommands, StartSetsEverythingUpBeforeItAttachesTheTick) {
   EXPECT_EQ(stand_in::events, std::vector<std::string>{"attach after " + std::to_string(writes)});
   EXPECT_EQ(stand_in::attached, &player_tick);
   run_ticks(1);
-  EXPECT_EQ(stand_in::chip.chip[0xB0], (4 * 1024 + 8769) >> 8) << "row 0 at the first tick";
+  EXPECT_EQ(stand_in::chip.chip[opl2_reg_key_block_frequency], (4 * 1024 + 8769) >> 8)
+      << "row 0 at the first tick";
 }
 
 TEST_F(PlayerCommands, StartWhilePlayingStopsFirstAndStartsAfresh) {
@@ -48,9 +52,10 @@ TEST_F(PlayerCommands, StartWhilePlayingStopsFirstAndStartsAfresh) {
   player_fade();
   run_ticks(5);
   player_start(module.data(), 0, 0);
-  ASSERT_EQ(stand_in::events.size(), 3u);
+  ASSERT_EQ(stand_in::events.size(), 4u);
   EXPECT_EQ(stand_in::events[1].rfind("detach", 0), 0u);
-  EXPECT_EQ(stand_in::events[2].rfind("attach", 0), 0u);
+  EXPECT_EQ(stand_in::events[2].rfind("ramp down", 0), 0u);
+  EXPECT_EQ(stand_in::events[3].rfind("attach", 0), 0u);
   run_ticks(3);
   EXPECT_EQ(carrier_level(), 0) << "the fade is undone";
 }
@@ -75,18 +80,25 @@ TEST_F(PlayerCommands, StopDetachesThenSilencesAtOnceEvenMidFade) {
   run_ticks(20);
   size_t before = stand_in::chip.writes.size();
   player_stop();
-  EXPECT_EQ(stand_in::events.back(), "detach after " + std::to_string(before));
+  // The output's ramp begins before the silence, so that it plays the sound
+  // as it went on, not the silence.
+  ASSERT_EQ(stand_in::events.size(), 3u);
+  EXPECT_EQ(stand_in::events[1], "detach after " + std::to_string(before));
+  EXPECT_EQ(stand_in::events[2], "ramp down after " + std::to_string(before));
   EXPECT_EQ(stand_in::attached, nullptr);
-  for (int channel = 0; channel < 9; ++channel)
-    EXPECT_EQ(stand_in::chip.chip[0xB0 + channel] & 0x20, 0);
+  for (int channel = 0; channel < opl2_channels; ++channel)
+    EXPECT_EQ(opl2_get(opl2_key_on, stand_in::chip.chip[opl2_reg_key_block_frequency + channel]),
+              0);
   EXPECT_EQ(carrier_level(), 63);
-  EXPECT_EQ(stand_in::chip.chip[0x40] & 0x3F, 63);
+  EXPECT_EQ(
+      opl2_get(opl2_total_level, stand_in::chip.chip[opl2_reg_level + opl2_modulator_offset(0)]),
+      63);
 
   size_t after = stand_in::chip.writes.size();
   player_tick();  // a stray tick by hand plays nothing once stopped
   player_stop();  // and a second stop does nothing
   EXPECT_EQ(stand_in::chip.writes.size(), after);
-  EXPECT_EQ(stand_in::events.size(), 2u);
+  EXPECT_EQ(stand_in::events.size(), 3u);
 }
 
 TEST_F(PlayerCommands, TicksByHandPlayWithoutATimer) {
@@ -94,7 +106,7 @@ TEST_F(PlayerCommands, TicksByHandPlayWithoutATimer) {
   timer_tick_handler tick = stand_in::attached;
   EXPECT_EQ(tick, &player_tick);
   player_tick();
-  EXPECT_EQ(stand_in::chip.chip[0xA0], (4 * 1024 + 8769) & 0xFF);
+  EXPECT_EQ(stand_in::chip.chip[opl2_reg_frequency_low], (4 * 1024 + 8769) & 0xFF);
 }
 
 }  // namespace

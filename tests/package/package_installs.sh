@@ -40,7 +40,9 @@ for table in diversions statoverride; do
   [ ! -f "$machine/$table" ] || cp "$machine/$table" "$admin/$table"
 done
 : >"$admin/available"
-scratch_dpkg() { dpkg --root="$root" --force-not-root --no-triggers "$@"; }
+# dpkg looks for ldconfig and start-stop-daemon on PATH, and a user's PATH on
+# Debian has no sbin folder.
+scratch_dpkg() { PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin" dpkg --root="$root" --force-not-root --no-triggers "$@"; }
 
 # No file of the package may belong to another installed package (directories
 # are shared); an earlier version of its own, installed here, it replaces.

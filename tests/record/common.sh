@@ -1,5 +1,6 @@
 # Shared by the recorder's scripts: $1 the recorder, $2 a folder made afresh.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../waiting.sh"
 recorder=$1
 work=$2
 rm -rf "$work"

@@ -60,8 +60,7 @@ runner=()
 # A stop signal half way: the recorder ends by it, with nothing kept.
 "$recorder" --keys 100000 "${outputs[@]}" >/dev/null 2>stderr.txt &
 recording=$!
-sleep 1
-[ -n "$(ls -A | grep -v stderr.txt)" ] || fail "nothing being written after a second"
+wait_until "the recorder to begin its outputs" holds . -v -x stderr.txt
 kill -TERM "$recording"
 status=0
 wait "$recording" || status=$?

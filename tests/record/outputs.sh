@@ -168,11 +168,14 @@ rmdir full
 # One SIGTERM ends a run by that signal, with nothing kept, wherever it waits.
 expect_ended_by_sigterm() {  # pid, what it waits on
   kill -TERM "$1"
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$1" 2>/dev/null; then
-    kill -KILL "$1"
-    fail "$2: still running 10 s after one SIGTERM"
-  fi
+  local end=$((SECONDS + wait_limit))
+  until ended "$1"; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      kill -KILL "$1"
+      fail "$2: still running $wait_limit s after one SIGTERM"
+    fi
+    sleep 0.05
+  done
   local status=0
   wait "$1" || status=$?
   expect_equal "$2: status after SIGTERM" "$status" "$((128 + 15))"
@@ -185,7 +188,8 @@ printf '#!/bin/sh\necho $$ >"$(dirname "$0")/pid"\nexec sleep 600\n' >bin/ffmpeg
 chmod +x bin/ffmpeg
 PATH="$work/bin:$PATH" "$recorder" --keys 100000 --video v.mp4 >/dev/null 2>stderr.txt &
 recording=$!
-sleep 1.5
+wait_until "the stand-in encoder to start" test -s bin/pid
+wait_until "the recorder to be stuck writing a frame" blocked_in "$recording" poll
 expect_ended_by_sigterm "$recording" "a stuck encoder"
 ! kill -0 "$(cat bin/pid)" 2>/dev/null || fail "the stand-in encoder was left running"
 rm -r bin
@@ -194,6 +198,6 @@ expect_equal "files left after SIGTERM" "$(echo $(ls -A))" "reference"
 mkfifo lonely
 "$recorder" --keys 0,0 --trace t.txt --wav lonely >/dev/null 2>stderr.txt &
 recording=$!
-sleep 0.5
+wait_until "the recorder to wait for the FIFO's reader" blocked_in "$recording" fifo-open
 expect_ended_by_sigterm "$recording" "waiting for a FIFO's reader"
 expect_equal "files left after SIGTERM at a FIFO" "$(echo $(ls -A))" "lonely reference"

@@ -1,14 +1,16 @@
-# A video into a descriptor the recorder was given, by any of its names, is
-# Matroska, which ffmpeg writes as a stream; MP4, which it cannot, is refused
-# before the run; and what the encoder says reaches the terminal with its
-# control characters quoted.
+# A video into a descriptor the recorder was given, by any of its names or
+# as "-", is Matroska, which ffmpeg writes as a stream; MP4, which it cannot,
+# is refused before the run; and what the encoder says reaches the terminal
+# with its control characters quoted.
 source "$(dirname "$0")/common.sh"
 
 record --keys 0,0 --trace trace.txt
-"$recorder" --keys 0,0 --video /dev/stdout >stdout.mkv 2>/dev/null || [ $? = 1 ]
-expect_equal "codecs of --video /dev/stdout" "$(probe stdout.mkv v codec_name) $(probe stdout.mkv a codec_name)" \
-  "h264 flac"
-expect_equal "frames of --video /dev/stdout" "$(frame_hashes stdout.mkv | wc -l)" "$(frames_of_trace trace.txt)"
+for name in /dev/stdout -; do
+  "$recorder" --keys 0,0 --video "$name" >stdout.mkv 2>/dev/null || [ $? = 1 ]
+  expect_equal "codecs of --video $name" "$(probe stdout.mkv v codec_name) $(probe stdout.mkv a codec_name)" \
+    "h264 flac"
+  expect_equal "frames of --video $name" "$(frame_hashes stdout.mkv | wc -l)" "$(frames_of_trace trace.txt)"
+done
 { "$recorder" --keys 0,0 --lossless --video /dev/fd/3 3>&1 >/dev/null || [ $? = 1 ]; } | cat >piped.mkv
 expect_equal "codec of --lossless --video /dev/fd/3 into a pipe" "$(probe piped.mkv v codec_name)" ffv1
 rm stdout.mkv piped.mkv

@@ -27,6 +27,18 @@ path_without() {  # folder program...
   for name in "$@"; do rm -f "$folder/$name"; done
 }
 
+# Copies the checkout's files to DEST, readable by every user, as the user
+# of as_user may not enter the folder this one lies in (root's home is mode
+# 700): what git tracks and what it would, or, unpacked from a source
+# tarball, every file but the builds.
+copy_checkout() {  # dest
+  mkdir -p "$1"
+  (cd "$source_dir" && if [ -e .git ] && command -v git >/dev/null; then git ls-files -co --exclude-standard -z; else
+    find . -path './build*' -prune -o -type f -print0; fi | grep -z -v -E '^(\./)?build' |
+    xargs -0 cp --parents -t "$1")
+  chmod -R a+rX "$1"
+}
+
 # Runs a command as a user who is not root (nobody, when this runs as root).
 as_user() {
   if [ "$(id -u)" -eq 0 ]; then

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # scripts/install-packages.sh as a newcomer meets it: as a user without sudo
 # or whom sudo refuses, it names the command for root in one line and exits 2;
-# as root with no reachable archive, it says which download failed and what
-# to check, and shows apt's last lines.
+# each list holds what its commands need; as root with no reachable archive,
+# it says which download failed and what to check, and shows apt's last lines.
 source "$(dirname "$0")/common.sh"
-script=$source_dir/scripts/install-packages.sh
+# The user (nobody, under root) runs a copy: the checkout may lie in a home
+# only its owner may enter.
+mkdir "$work/scripts"
+cp "$source_dir/scripts/install-packages.sh" "$source_dir/scripts/steps.sh" "$work/scripts/"
+chmod -R a+rX "$work/scripts"
+script=$work/scripts/install-packages.sh
 
 # Every package looks missing; sudo is whatever the case puts in bin/.
 stub() {  # folder, sudo's body or "" for no sudo
@@ -22,7 +27,7 @@ while IFS='|' read -r case sudo_body; do
   output=$(cd "$work" && PATH=$bin as_user env INTRO_LOG_DIR="$work/$case/logs" bash "$script" show 2>&1 </dev/null) || status=$?
   [ "$status" -eq 2 ] || fail "$case: exit status $status, expected 2; output: $output"
   [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || fail "$case: more than one line: $output"
-  [[ $output == *"as root run: apt-get update && apt-get install -y build-essential "*" ffmpeg" ]] ||
+  [[ $output == *"as root run: apt-get update && apt-get install -y build-essential "* ]] ||
     fail "$case: no command for root in: $output"
   [ ! -e "$work/$case/logs" ] || fail "$case: a log was written though nothing ran"
 done <<'CASES'
@@ -30,15 +35,49 @@ no-sudo|
 sudo-refuses|echo "Sorry, user $(id -un) may not run sudo on this host." >&2; exit 1
 CASES
 
-# The Debian package's list names the packages of the tools cpack runs to
-# make it: dpkg-shlibdeps, and file, which it runs on every installed file.
+# Each list brings the programs of what it is for, named by the package that
+# owns them here: the show's, what README's "Using it" runs (man, ffmpeg);
+# the Debian package's, the tools cpack runs to make it (dpkg-shlibdeps, and
+# file, which it runs on every installed file); the web page's, what builds
+# and serves it, but not the browsers and servers only its tests use.
 bin=$work/package-list/bin
 stub "$bin" ""
-line=$(cd "$work" && PATH=$bin as_user bash "$script" package 2>&1 </dev/null) || true
-for tool in dpkg-shlibdeps file; do
-  owner=$(dpkg -S "$(readlink -f "$(command -v "$tool")")" | cut -d: -f1)
-  [[ " ${line##*apt-get install -y } " == *" $owner "* ]] || fail "install-packages.sh package lacks $owner (for $tool): $line"
+declare -A lines
+for list in show package web all; do
+  lines[$list]=$(cd "$work" && PATH=$bin as_user bash "$script" $list 2>&1 </dev/null) || true
 done
+unchecked=()
+while read -r list program wanted; do
+  found=$(command -v "$program") || { unchecked+=("$program"); continue; }
+  owner=$(dpkg -S "$(readlink -f "$found")" | cut -d: -f1)
+  line=${lines[$list]}
+  has=no
+  [[ " ${line##*apt-get install -y } " != *" $owner "* ]] || has=yes
+  [ "$has" = "$wanted" ] || fail "install-packages.sh $list: $owner (for $program) listed: $has, expected $wanted: $line"
+done <<'PROGRAMS'
+show man yes
+show ffmpeg yes
+package dpkg-shlibdeps yes
+package file yes
+web emcc yes
+web node yes
+web chromium no
+web firefox-esr no
+web WebKitWebDriver no
+web pulseaudio no
+web Xvfb no
+all chromium yes
+all WebKitWebDriver yes
+all pulseaudio yes
+PROGRAMS
+[ ${#unchecked[@]} -eq 0 ] || echo "not installed here, so their packages were not checked: ${unchecked[*]}"
+
+# A script README names that needs a package only the tests' list brings
+# says which, where it is missing (python3 -S: without the site's packages).
+status=0
+output=$(python3 -S "$source_dir/assets/picture/draw_title.py" "$work/draft" 2>&1) || status=$?
+[ "$status" -ne 0 ] && [[ $output == *python3-pil* ]] && [[ $output != *Traceback* ]] ||
+  fail "draw_title.py without Pillow ended with $status and does not name python3-pil: $output"
 
 # The rest needs root: apt itself runs.
 if [ "$(id -u)" -ne 0 ]; then

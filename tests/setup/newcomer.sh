@@ -11,8 +11,11 @@
 #   newcomer.sh BUILD_DIR   (the full build, for the web page's tests)
 source "$(dirname "$0")/common.sh"
 main_build=$(cd "$1" && pwd)
+# The newcomer's own checkout, which the user can read wherever this one lies.
+tree=$work/checkout
+copy_checkout "$tree"
 build=$work/build
-newcomer() { (cd "$source_dir" && as_user env INTRO_BUILD_DIR="$build" "$@" 2>&1 </dev/null); }
+newcomer() { (cd "$tree" && as_user env INTRO_BUILD_DIR="$build" "$@" 2>&1 </dev/null); }
 no_emscripten=$work/no-emscripten
 path_without "$no_emscripten" emcc emcmake em++
 
@@ -31,20 +34,18 @@ compgen -G "$build/*.deb" >/dev/null || fail "cpack made no package: $output"
 
 # README's build-time settings, first thing in a fresh checkout, on a machine
 # with only the show's packages (no GTest, no Google Benchmark).
-tree=$work/checkout
-mkdir -p "$tree"
-(cd "$source_dir" && { git ls-files -co --exclude-standard -z 2>/dev/null ||
-  find . -path './build*' -prune -o -type f -print0; } | grep -z -v '^build' | xargs -0 cp --parents -t "$tree")
+fresh=$work/fresh-checkout
+copy_checkout "$fresh"
 settings=$(sed -n '/^## Build-time settings/,/^## /{/^```sh/,/^```/p;}' "$source_dir/README.md" | sed -n 2p)
 [ -n "$settings" ] || fail "README shows no build-time settings"
-output=$(cd "$tree" && PATH=$no_emscripten eval "$settings -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" 2>&1 </dev/null) ||
+output=$(cd "$fresh" && PATH=$no_emscripten eval "$settings -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" 2>&1 </dev/null) ||
   fail "README's '$settings' needs packages beyond the show's: $output"
-rm -rf "$tree"
+rm -rf "$fresh"
 
 # The web page skipped, in one line each time, while the rest builds.
 expect_web_skipped() {  # what, expected reason, command...
   local what=$1 reason=$2 output status=0; shift 2
-  output=$(cd "$source_dir" && env INTRO_BUILD_DIR="$build" "$@" bash scripts/build.sh all 2>&1 </dev/null) || status=$?
+  output=$(cd "$tree" && env INTRO_BUILD_DIR="$build" "$@" bash scripts/build.sh all 2>&1 </dev/null) || status=$?
   [ "$status" -eq 0 ] || fail "$what: build.sh all ended with $status: $output"
   [ "$(grep -c -i 'web page' <<<"$output")" -le 2 ] || fail "$what: more than a line about the web page: $output"
   grep -q -E "^web page: skipped: $reason" <<<"$output" || fail "$what: no line 'web page: skipped: $reason' in: $output"
@@ -80,7 +81,7 @@ if command -v emcc >/dev/null 2>&1; then
   path_without "$broken" emcc
   printf '#!/bin/sh\necho "emcc: cannot find its configuration" >&2\nexit 1\n' >"$broken/emcc"
   chmod +x "$broken/emcc"
-  output=$(cd "$source_dir" && PATH=$broken INTRO_BUILD_DIR="$work/broken-build" bash scripts/build.sh web 2>&1 </dev/null) &&
+  output=$(cd "$tree" && PATH=$broken INTRO_BUILD_DIR="$work/broken-build" bash scripts/build.sh web 2>&1 </dev/null) &&
     fail "a failing emcc: build.sh web ended with 0: $output"
   grep -q -x "web page: skipped: emscripten does not work: emcc --check ended with 1: emcc: cannot find its configuration" <<<"$output" ||
     fail "a failing emcc: its reason is not given: $output"

@@ -1,8 +1,11 @@
 // The score compiler refuses a score that breaks one of the song's facts,
 // names the fact and the line, and writes nothing. Each case edits the real
 // score in one place, so the fact it breaks is the only thing wrong.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,8 +14,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "music/hsc_engine.h"
+#include "platform/opl2_registers.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -121,6 +127,38 @@ TEST(ScoreCompiler, CompilesTheRealScore) {
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(fs::file_size(work / "out.hsc"), 14259u);
   EXPECT_TRUE(fs::exists(work / "out.cpp"));
+}
+
+// Outputs that are FIFOs (or devices, as /dev/null) are written into, never
+// replaced by a file renamed over them. Each FIFO is held open here too, so
+// its reader neither waits for the compiler nor for ever when a file took
+// the FIFO's name: it ends once both let go.
+TEST(ScoreCompiler, WritesIntoFifosAndLeavesThemFifos) {
+  fs::path work = fs::path(SONG_TEST_WORK) / "fifos";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::ofstream(work / "song.score", std::ios::binary) << read_file(SONG_SCORE);
+  const char* names[2] = {"out.hsc", "out.cpp"};
+  std::string got[2];
+  int held[2];
+  std::thread readers[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(mkfifo((work / names[i]).c_str(), 0600), 0);
+    held[i] = open((work / names[i]).c_str(), O_RDWR);
+    ASSERT_GE(held[i], 0);
+    readers[i] = std::thread([&, i] { got[i] = read_file(work / names[i]); });
+  }
+  std::string command = std::string(SCORE_COMPILER) + " " + (work / "song.score").string() +
+                        " --cpp " + (work / "out.cpp").string() + " --hsc " +
+                        (work / "out.hsc").string();
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  for (int i = 0; i < 2; ++i) {
+    close(held[i]);
+    readers[i].join();
+    EXPECT_TRUE(fs::is_fifo(work / names[i])) << names[i];
+  }
+  EXPECT_EQ(got[0].size(), 14259u);
+  EXPECT_EQ(got[1].rfind("// Generated at build time", 0), 0u);
 }
 
 TEST_P(SongScore, IsRefusedNamingTheFaultAndWritesNothing) {
@@ -237,8 +275,9 @@ TEST(ScoreCompiler, RefusesASecondPassThatWouldBeginOtherwise) {
 }
 
 // Each field of a score's instrument reaches the chip register it names when
-// the player loads the compiled module: the compiler and the player agree on
-// where every field lies in the record. Instrument 0 is loaded on channel 0
+// the player loads the compiled module, its operators modulating or added:
+// the compiler and the player agree on where every field lies in the record
+// and on how each level is stored. Instrument 0 is loaded on channel 0
 // (modulator operator 0, carrier operator 3) when play starts.
 uint8_t chip_registers[256];
 void note_write(uint8_t reg, uint8_t value) { chip_registers[reg] = value; }
@@ -253,34 +292,46 @@ TEST(ScoreCompiler, EveryInstrumentFieldReachesItsChipRegister) {
       replace_first(score, R"(\n  carrier    mult=1  level=4  attack=15 decay=3 [^\n]*)",
                     "\n  carrier mult=9 level=4 ksl=1 attack=13 decay=3 sustain=4 release=8 wave=1 "
                     "hold=on tremolo=on ksr=on");
-  fs::path work = fs::path(SONG_TEST_WORK) / "fields";
-  run_result result = compile(score, work);
-  ASSERT_EQ(result.status, 0) << result.errors;
-  std::string module = read_file(work / "out.hsc");
-  hsc_playback playback;
-  hsc_start(playback, reinterpret_cast<const uint8_t*>(module.data()), note_write);
-  // The levels go to the chip at the next tick, after the first row's effects:
-  // here, as the player would write them.
-  chip_registers[0x40] = playback.channels[0].modulator_level;  // an FM modulator's goes as stored
-  chip_registers[0x43] = hsc_faded_level(playback.channels[0].carrier_level, 0);
-  struct {
-    uint8_t reg, value;
-    const char* field;
-  } expected[] = {
-      {0x20, 0x63, "modulator vibrato, hold, mult"},
-      {0x23, 0xB9, "carrier tremolo, hold, ksr, mult"},
-      {0x40, 0x56, "modulator ksl, level"},
-      {0x43, 0x44, "carrier ksl, level"},
-      {0x60, 0xC5, "modulator attack, decay"},
-      {0x63, 0xD3, "carrier attack, decay"},
-      {0x80, 0x67, "modulator sustain, release"},
-      {0x83, 0x48, "carrier sustain, release"},
-      {0xC0, 0x0A, "feedback, connection"},
-      {0xE0, 0x02, "modulator wave"},
-      {0xE3, 0x01, "carrier wave"},
-  };
-  for (const auto& e : expected)
-    EXPECT_EQ(chip_registers[e.reg], e.value)
-        << e.field << " (register " << std::hex << int(e.reg) << ")";
+  for (const char* connection : {"fm", "add"}) {
+    SCOPED_TRACE(connection);
+    bool added = std::string(connection) == "add";
+    fs::path work = fs::path(SONG_TEST_WORK) / "fields" / connection;
+    run_result result =
+        compile(added ? replace_first(score, "(instrument 0 bass +feedback=5) connection=fm",
+                                      "$1 connection=add")
+                      : score,
+                work);
+    ASSERT_EQ(result.status, 0) << result.errors;
+    std::string file = read_file(work / "out.hsc");
+    std::vector<uint8_t> module(file.begin(), file.end());
+    // The levels go to the chip at the first tick, after the first row's
+    // effects: with that row emptied, as loaded.
+    size_t first_row = hsc_header_size + hsc_pattern_size * module[hsc_order_offset];
+    std::fill_n(module.begin() + long(first_row), hsc_row_size, 0);
+    hsc_playback playback;
+    hsc_start(playback, module.data(), note_write);
+    hsc_tick(playback);
+    const int modulator = opl2_modulator_offset(0), carrier = opl2_carrier_offset(0);
+    struct {
+      int reg;
+      uint8_t value;
+      const char* field;
+    } expected[] = {
+        {opl2_reg_character + modulator, 0x63, "modulator vibrato, hold, mult"},
+        {opl2_reg_character + carrier, 0xB9, "carrier tremolo, hold, ksr, mult"},
+        {opl2_reg_level + modulator, 0x56, "modulator ksl, level"},
+        {opl2_reg_level + carrier, 0x44, "carrier ksl, level"},
+        {opl2_reg_attack_decay + modulator, 0xC5, "modulator attack, decay"},
+        {opl2_reg_attack_decay + carrier, 0xD3, "carrier attack, decay"},
+        {opl2_reg_sustain_release + modulator, 0x67, "modulator sustain, release"},
+        {opl2_reg_sustain_release + carrier, 0x48, "carrier sustain, release"},
+        {opl2_reg_feedback_algorithm + 0, uint8_t(added ? 0x0B : 0x0A), "feedback, connection"},
+        {opl2_reg_wave_select + modulator, 0x02, "modulator wave"},
+        {opl2_reg_wave_select + carrier, 0x01, "carrier wave"},
+    };
+    for (const auto& e : expected)
+      EXPECT_EQ(chip_registers[e.reg], e.value)
+          << e.field << " (register " << std::hex << e.reg << ")";
+  }
 }
 }  // namespace

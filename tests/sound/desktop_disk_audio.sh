@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the desktop program in a virtual X display, presses a key after a few
-# seconds and checks that the show ends through its closing. Its sound:
+# Runs the desktop program in a virtual X display, presses a key once the
+# title picture shows (and some seconds of music have played) and checks that
+# the show ends through its closing. Its sound:
 #   heard      SDL's disk audio driver writes it to a file, which LEVELS_CHECKER judges
 #   no-device  no audio driver can be opened: the show runs silent, without a word
 #   no-card    ALSA finds no such device: the same, and ALSA's own messages stay unseen
@@ -9,13 +10,16 @@
 #   lost       the disk driver fails at its first full buffer: the device is lost
 #   stalled    the disk driver writes into a FIFO that nobody reads: the device
 #              stops taking data, and the process still ends after the closing
-#   stalled-signals  the same, and two SIGTERMs while it waits for the device
-#              end it at once, by the signal
+#   stalled-signals  the same, and one SIGTERM while it waits for the device
+#              ends it at once, by the signal: there is nothing left to stop
 #   stalled-open  the FIFO has no reader at all, so opening the device waits
 #              for ever: the show runs silent and ends through its closing
+#   display-gone  the device stalled as above, the X server goes away instead
+#              of a key: Xlib ends the process with exit(), which must not
+#              wait for the device beyond its limit
+#   display-gone-signal  the same, and one SIGTERM while it ends ends it at once
 # Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|home-unwritable|lost|stalled|
-#          stalled-signals|stalled-open
-#          [LEVELS_CHECKER [--fade]]
+#          stalled-signals|stalled-open|display-gone|display-gone-signal [LEVELS_CHECKER [--fade]]
 set -euo pipefail
 program=$1 work=$2 sound=$3
 shift 3
@@ -29,7 +33,7 @@ case $sound in
   # Not even root can make a folder inside /proc.
   home-unwritable) export SDL_AUDIODRIVER=pulseaudio HOME=/proc/self XDG_CONFIG_HOME= ;;
   lost) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full ;;
-  stalled | stalled-signals)
+  stalled | stalled-signals | display-gone | display-gone-signal)
     # Held open for reading and writing here, so the program's open does not
     # wait and its writes stop once the pipe is full.
     mkfifo "$work/sound.fifo"
@@ -41,36 +45,101 @@ case $sound in
   *) echo "unknown sound case $sound" >&2; exit 2 ;;
 esac
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log")
+# Without -noreset the server starts itself afresh whenever its last client
+# leaves, and refuses the clients that come meanwhile (SDL connects twice).
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>"$work/xvfb.log")
 xvfb_pid=$!
 show_pid=
 cleanup() {
   # A program that failed its check may not answer a stop signal any more.
   [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+# Ready once it has written its display number and the newline after it.
+read -r -t 60 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$display
 
 "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 show_pid=$!
 
-window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$show_pid" 2>/dev/null | head -n 1) || true
-[ -n "$window" ] || { echo "the program showed no window" >&2; cat "$work/stderr.txt" >&2; exit 1; }
-# The window opens right before the music starts, so the sound file begins then too.
-sleep "$key_seconds"
-xdotool mousemove --window "$window" 480 360 key Return
+# The program's window, looked for again each time: SDL may replace the
+# window it opened first by another when it sets up drawing.
+program_window() { xdotool search --onlyvisible --pid "$show_pid" 2>/dev/null | head -n 1; }
+# Waits until the program's window shows what the test waits for, at most a
+# minute however loaded the machine is, and prints the window.
+wait_for_window() {
+  local window
+  for _ in $(seq 600); do
+    window=$(program_window) || true
+    if [ -n "$window" ] && "$@" "$window"; then echo "$window"; return 0; fi
+    kill -0 "$show_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+any() { true; }
+# The static is grey; the title picture after it is blue. A key during the
+# static would only cut it short.
+title_picture() {
+  local saturation
+  saturation=$(import -window "$1" png:- 2>/dev/null |
+    convert png:- -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info: 2>/dev/null) ||
+    return 1
+  awk -v s="${saturation:-0}" 'BEGIN { exit !(s > 0.3) }'
+}
+now() { date +%s.%N; }
 
-status=0 expected_status=1 limit=20
+window=$(wait_for_window any) ||
+  { echo "the program showed no window" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+# The window opens right before the music starts, so the sound file begins then too.
+window_shown=$(now)
+# Bytes waiting in the FIFO, and what it holds when full.
+fifo_fill() {
+  python3 -c 'import fcntl, struct, termios
+waiting = struct.unpack("i", fcntl.ioctl(4, termios.FIONREAD, b"\0" * 4))[0]
+print(waiting, fcntl.fcntl(4, 1032))' 4<>"$work/sound.fifo"
+}
+
+status=0 expected_status=1 limit=20 expected_lines=3
+case $sound in
+  display-gone | display-gone-signal)
+    # The device is stalled once the FIFO is full and the program's writes wait.
+    for _ in $(seq 250); do
+      read -r waiting capacity < <(fifo_fill)
+      [ "$waiting" -lt "$capacity" ] || break
+      sleep 0.05
+    done
+    [ "$waiting" -ge "$capacity" ] || { echo "the sound never filled the FIFO ($waiting of $capacity bytes)" >&2; exit 1; }
+    kill -TERM "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+    expected_lines=0 limit=4
+    if [ "$sound" = display-gone-signal ]; then
+      # Xlib's last word says that it has begun to end the process.
+      for _ in $(seq 200); do
+        ! grep -q "X connection" "$work/stderr.txt" || break
+        sleep 0.05
+      done
+      kill -TERM "$show_pid"
+      expected_status=$((128 + 15)) limit=1
+    fi ;;
+  *)
+    window=$(wait_for_window title_picture) ||
+      { echo "the window never showed the title picture" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+    # Some seconds of music before the key, for the levels to judge.
+    sleep "$(awk -v shown="$window_shown" -v now="$(now)" -v wanted="$key_seconds" \
+               'BEGIN { left = shown + wanted - now; print (left > 0 ? left : 0) }')"
+    key_seconds=$(awk -v shown="$window_shown" -v now="$(now)" 'BEGIN { print now - shown }')
+    xdotool mousemove --window "$window" 480 360 key Return ;;
+esac
+
 if [ "$sound" = stalled-signals ]; then
   # The closing lines are out once the program is about to close the device.
   for _ in $(seq 200); do
     [ "$(wc -l <"$work/stdout.txt")" -lt 3 ] || break
     sleep 0.1
   done
-  kill -TERM "$show_pid"
-  sleep 0.1
   kill -TERM "$show_pid"
   expected_status=$((128 + 15)) limit=1
 fi
@@ -80,13 +149,14 @@ for _ in $(seq $((limit * 20))); do
   kill -0 "$show_pid" 2>/dev/null || { ended=1; break; }
   sleep 0.05
 done
-[ "$ended" -eq 1 ] || { echo "the program did not end within $limit s after the key" >&2; exit 1; }
+[ "$ended" -eq 1 ] || { echo "the program did not end within $limit s" >&2; exit 1; }
 wait "$show_pid" || status=$?
 show_pid=
 [ "$status" -eq "$expected_status" ] ||
   { echo "exit status $status, expected $expected_status" >&2; cat "$work/stderr.txt" >&2; exit 1; }
 lines=$(wc -l <"$work/stdout.txt")
-[ "$lines" -eq 3 ] || { echo "$lines closing lines, expected 3" >&2; cat "$work/stdout.txt" >&2; exit 1; }
+[ "$lines" -eq "$expected_lines" ] ||
+  { echo "$lines closing lines, expected $expected_lines" >&2; cat "$work/stdout.txt" >&2; exit 1; }
 case $sound in
   no-device | no-card | home-unwritable)
     [ ! -s "$work/stderr.txt" ] || { echo "a silent show wrote to standard error:" >&2; cat "$work/stderr.txt" >&2; exit 1; } ;;

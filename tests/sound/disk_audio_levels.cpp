@@ -1,8 +1,11 @@
 // Judges the sound file that SDL's disk audio driver wrote for one run of the
 // desktop program (16-bit mono at 48000 Hz, raw): the show is heard before the
 // key and after it, and with --fade (for a song of steady loudness), the
-// closing's fade has lowered it in the last 0.3 s before the program ended.
+// closing's fade has lowered it in the last 0.3 s before the program ended;
+// and the stop took the sound down to silence over a few milliseconds, not
+// at once, which would click.
 // Usage: disk_audio_levels FILE KEY_SECONDS [--fade]
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +15,14 @@
 
 namespace {
 constexpr long rate = 48000;
-constexpr int audible = 100;  // the stop leaves the chip at most this loud
+constexpr int audible = 100;        // the stop leaves the chip at most this loud
+constexpr int next_to_silence = 8;  // the last steps of the ramp's tail
+
+int peak(const std::vector<int16_t>& s, long from, long to) {
+  int most = 0;
+  for (long i = std::max(0L, from); i < to; ++i) most = std::max(most, std::abs(int(s[i])));
+  return most;
+}
 
 double rms(const std::vector<int16_t>& s, long from, long to) {
   double sum = 0;
@@ -57,5 +67,19 @@ int main(int argc, char** argv) {
   if (show < 300) return fail("the show is silent before the key (RMS %.0f)", show);
   if (check_fade && fade_end > 0.7 * show)
     return fail("the fade did not lower the sound (RMS %.0f, then %.0f)", show, fade_end);
+
+  // Cut off at once, the sound is as loud in its last millisecond as just
+  // before; ramped down over a few milliseconds, it has faded to a tenth by
+  // then. The end is taken where the sound falls silent, not where it falls
+  // below `audible`: a quiet moment of the song crosses that early in the
+  // ramp, where the sound has not yet faded so far.
+  long end = -1;
+  for (long i = 0; i < long(samples.size()); ++i)
+    if (std::abs(samples[i]) > next_to_silence) end = i;
+  int before_the_stop = peak(samples, end - rate / 100, end - rate / 200);
+  int last_moment = peak(samples, end - rate / 1000, end + 1);
+  if (last_moment * 4 > before_the_stop)
+    return fail("the sound stops at once, a click (peak %.0f, then %.0f in its last 1 ms)",
+                before_the_stop, last_moment);
   return 0;
 }

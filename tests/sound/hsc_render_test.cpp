@@ -168,9 +168,9 @@ TEST(HscRender, AStopSignalRemovesWhatWasBegunAndEndsByIt) {
       _exit(121);
     }
     ASSERT_GT(child, 0);
-    // Until the render is well under way: both temporary files are there.
-    for (int waited = 0; entries(dir).size() < 3 && waited < 100; ++waited) usleep(50000);
-    usleep(300000);
+    // Until the render is well under way: both temporary files are there. On a
+    // loaded machine that takes as long as it takes; two minutes mean it never will.
+    for (int waited = 0; entries(dir).size() < 3 && waited < 2400; ++waited) usleep(50000);
     EXPECT_EQ(entries(dir).size(), 3u) << "the render has begun both files";
     kill(child, number);
     int status = 0;

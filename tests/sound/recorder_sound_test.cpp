@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/chip_output.h"
 #include "platform/headless/headless.h"
 #include "tests/sound/tool_runs.h"
 
@@ -21,10 +22,15 @@ TEST(RecorderSound, WavAndChipLogCoverTheWholeShow) {
   long retraces = static_cast<long>(std::count(trace.begin(), trace.end(), '\n'));
   ASSERT_GT(retraces, 0);
 
-  // The sound lasts until the last retrace: ceil(n x 359200 x rate / 25175000) samples.
+  // The sound lasts until the last retrace, ceil(n x 359200 x rate / 25175000)
+  // samples, where the stop comes; then the output's ramp takes it down to
+  // silence, ending on 0 instead of cutting it off mid-wave.
   auto samples = read_mono_wav(dir / "show.wav");
-  EXPECT_EQ(long(samples.size()),
-            (retraces * 359200 * headless_sound_rate + 25175000 - 1) / 25175000);
+  const long show = (retraces * 359200 * headless_sound_rate + 25175000 - 1) / 25175000;
+  const long ramp = headless_sound_rate * chip_output_ramp_milliseconds / 1000;
+  ASSERT_EQ(long(samples.size()), show + ramp);
+  EXPECT_GT(std::abs(int(samples[show - 1])), 100) << "the stop comes while the song sounds";
+  EXPECT_EQ(samples.back(), 0);
   int loudest = 0;
   for (int16_t s : samples) loudest = std::max(loudest, std::abs(int(s)));
   EXPECT_GT(loudest, 1000) << "the song is heard";

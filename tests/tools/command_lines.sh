@@ -5,6 +5,7 @@
 # Usage: command_lines.sh INTRO_RECORD HSC_RENDER MAN_DIR WORK_DIR
 set -euo pipefail
 recorder=$1 renderer=$2 man_dir=$3 work=$4
+source "$(dirname "$0")/../waiting.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
@@ -48,6 +49,24 @@ if [ -c /dev/full ]; then
     [[ $message == *"cannot write /dev/full: No space left on device"* ]] || fail "$tool: '$message'"
   done
 fi
+
+# A control character in a name or a value is shown quoted in every message,
+# before the run as in it, so that a planted name cannot move the terminal's
+# cursor or colour what follows: one line, with \012 and \033 for them.
+name=$'x\ny\033[31m'
+expect_quoted() {  # command...
+  local message
+  message=$("$@" 2>&1 >/dev/null) && fail "$*: no error"
+  [ "$(wc -l <<<"$message")" = 1 ] && [[ $message == *'x\012y\033[31m'* ]] ||
+    fail "${*: -2}: the message is not quoted: '$message'"
+}
+expect_quoted "$recorder" "--$name"
+expect_quoted "$recorder" --keys "$name"
+expect_quoted "$recorder" --keys 0,0 --trace "$name" --wav "./$name"
+expect_quoted "$recorder" --keys 4000000 --wav "$name"
+expect_quoted "$recorder" --keys 0,0 --trace "nowhere/$name"
+expect_quoted "$renderer" --wav w.wav "$name"
+expect_quoted "$renderer" --ticks "$name" --wav w.wav "$song"
 
 # An option that takes no value, given one, is named as given.
 for tool in "$recorder" "$renderer"; do
@@ -94,8 +113,7 @@ for tool in renderer recorder renderer recorder renderer; do
     (cd stopped && exec "$recorder" --keys 100000 --wav long.wav --trace long.txt) >/dev/null 2>&1 &
   fi
   running=$!
-  for _ in $(seq 100); do [ -n "$(ls -A stopped)" ] && break; sleep 0.05; done
-  sleep 0.3
+  wait_until "$tool to begin its outputs" holds stopped
   kill -TERM $running; kill -TERM $running
   status=0; wait $running || status=$?
   expect_equal "$tool: status after two SIGTERMs" "$status" "$((128 + 15))"
@@ -127,4 +145,10 @@ for tool in "$recorder" "$renderer"; do
   expect_equal "$name: the rate --help states" "$stated" "$written Hz"
   grep -qF -- "WAV file at $written Hz" <<<"$page" || fail "$name: the manual page does not state $written Hz"
 done
+# The retrace --help gives for the default key is where that key comes: a
+# key there makes the default show, frame for frame.
+stated=$("$recorder" --help | tr '\n' ' ' | grep -oE 'at +retrace +[0-9]+' | grep -oE '[0-9]+')
+"$recorder" --trace default.txt >/dev/null || [ $? -eq 1 ]
+"$recorder" --keys "$stated" --trace stated.txt >/dev/null || [ $? -eq 1 ]
+cmp -s default.txt stated.txt || fail "--help puts the default key at retrace '$stated'; the default show differs"
 echo "command lines behave"

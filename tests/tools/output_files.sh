@@ -6,6 +6,7 @@
 # Usage: output_files.sh INTRO_RECORD HSC_RENDER WORK_DIR
 set -euo pipefail
 recorder=$1 renderer=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
 if [ -d "$work/small" ] && mountpoint -q "$work/small"; then umount -l "$work/small"; fi
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -78,96 +79,28 @@ expect_equal "status for a read-only descriptor" "$status" 2
 expect_equal "message for a read-only descriptor" "$message" "hsc-render: cannot write /dev/fd/5: Bad file descriptor"
 rm -f run.log three.log trace.txt lines.txt after-head.wav appended.wav video.log three.mkv
 
-# A replaced file is a new file with the old one's mode, owner and group;
-# another hard link to the old one keeps the old bytes.
-for mode in 600 640 444 755 2755; do
+# A replaced file is a new file with the old one's mode; another hard link to
+# the old one keeps the old bytes. (Root's cases, a read-only file and
+# another user's, are output_files_as_root.sh's.)
+modes=(600 640 755 2755)
+for mode in "${modes[@]}"; do
   echo old >"m$mode"
   chmod "$mode" "m$mode"
 done
-if [ "$(id -u)" = 0 ]; then chown nobody:nogroup m640; fi
 ln m600 m600-link
 mkdir -m 700 m700-frames  # an empty folder that --png-dir replaces
-run "$recorder" --keys 0,0 --trace m600 --wav m640 --opl-log m444 --snapshot 5 m755 --png-dir m700-frames >/dev/null
+run "$recorder" --keys 0,0 --trace m600 --wav m640 --snapshot 5 m755 --png-dir m700-frames >/dev/null
 run "$renderer" --ticks 40 --opl-log m2755 "$song"
-for mode in 600 640 444 755 2755; do expect_equal "mode of m$mode after the run" "$(stat -c %a "m$mode")" "$mode"; done
+for mode in "${modes[@]}"; do expect_equal "mode of m$mode after the run" "$(stat -c %a "m$mode")" "$mode"; done
 expect_equal "mode of the frames' folder" "$(stat -c %a m700-frames)" 700
 cmp -s m600 reference/t.txt || fail "the 0600 file was not replaced"
 expect_equal "the other hard link" "$(cat m600-link)" old
-if [ "$(id -u)" = 0 ]; then expect_equal "owner of the replaced file" "$(stat -c %U:%G m640)" nobody:nogroup; fi
 rm -rf m*
 
-# A file the user may not write is refused before the run, with the shell's
-# reason, and nothing else is written. Root may write it, as with ">".
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  mkdir mine
-else
-  mkdir mine
-fi
-echo old >mine/locked.wav
-echo old >mine/trace.txt
-chmod 444 mine/locked.wav
-if [ "$(id -u)" = 0 ]; then chown -R nobody mine; fi
-for tool in recorder renderer; do
-  status=0
-  if [ $tool = recorder ]; then
-    (cd mine && "${as_user[@]}" "$recorder" --keys 0,0 --trace trace.txt --wav locked.wav --opl-log new.log) \
-      >/dev/null 2>message.txt || status=$?
-  else
-    (cd mine && "${as_user[@]}" "$renderer" --ticks 4 --opl-log new.log --wav locked.wav "$song") 2>message.txt ||
-      status=$?
-  fi
-  expect_equal "$tool: status for a read-only file" "$status" 2
-  expect_equal "$tool: message" "$(cat message.txt)" "$(basename "${!tool}"): cannot write locked.wav: Permission denied"
-  expect_equal "$tool: files beside the read-only one" "$(echo $(ls -A mine))" "locked.wav trace.txt"
-  expect_equal "$tool: the other output" "$(cat mine/trace.txt)" old
-done
-if [ "$(id -u)" = 0 ]; then
-  # A writable file in a folder the user may not write: replacing it needs a
-  # new file there, so it is refused before the run, naming the folder.
-  mkdir -m 755 closed
-  echo old >closed/open.log
-  chmod 666 closed/open.log
-  status=0
-  "${as_user[@]}" "$renderer" --ticks 4 --opl-log closed/open.log "$song" 2>message.txt || status=$?
-  expect_equal "status for a writable file in a closed folder" "$status" 2
-  expect_equal "message for it" "$(cat message.txt)" \
-    "hsc-render: cannot write closed/open.log: cannot make its replacement in closed: Permission denied"
-  expect_equal "the file in the closed folder" "$(echo $(ls -A closed)) $(cat closed/open.log)" "open.log old"
-  rm -r closed
-  # An empty folder for --png-dir is refused before the run where the user
-  # may not write into it, or not replace it (another's, in a sticky folder).
-  mkdir -m 777 open && mkdir -m 755 open/theirs
-  mkdir -m 1777 sticky && mkdir -m 777 sticky/theirs
-  for folder in open/theirs sticky/theirs; do
-    status=0
-    "${as_user[@]}" "$recorder" --keys 0,0 --png-dir $folder 2>message.txt >/dev/null || status=$?
-    expect_equal "status for --png-dir $folder" "$status" 2
-    case $folder in
-      open/*) reason="Permission denied" ;;
-      *) reason="Operation not permitted" ;;
-    esac
-    expect_equal "message for it" "$(cat message.txt)" "intro-record: --png-dir $folder: cannot write into it: $reason"
-    expect_equal "owner of --png-dir $folder, and what is beside it" \
-      "$(stat -c %U $folder) $(ls -A "$(dirname $folder)" | grep -c part)" "root 0"
-  done
-  rm -r open sticky
-  # In a folder like /tmp a file of another user cannot be replaced, writable or not.
-  mkdir -m 1777 shared
-  echo old >shared/theirs.txt
-  chmod 666 shared/theirs.txt
-  status=0
-  (cd shared && "${as_user[@]}" "$renderer" --ticks 4 --opl-log theirs.txt "$song") 2>message.txt || status=$?
-  expect_equal "status for another's file in a sticky folder" "$status" 2
-  expect_equal "message for it" "$(cat message.txt)" "hsc-render: cannot write theirs.txt: Operation not permitted"
-  expect_equal "files in the sticky folder" "$(echo $(ls -A shared))" theirs.txt
-  rm -r shared
-  (cd mine && run "$recorder" --keys 0,0 --wav locked.wav >/dev/null)
-  cmp -s mine/locked.wav reference/w.wav || fail "root did not write a read-only file"
-  expect_equal "mode of a read-only file root wrote" "$(stat -c %a mine/locked.wav)" 444
-fi
-rm -rf mine message.txt
+# A file the user may not write is refused: root may write it, so as root
+# output_files_as_root.sh checks this as another user.
+[ "$(id -u)" = 0 ] || bash "$here/refused_outputs.sh" "$recorder" "$renderer" "$song" "$work/refused"
+rm -rf refused
 
 # The reader of standard output goes away: the run ends with status 2 and
 # its reason, and the other outputs' old files are as they were.

@@ -54,6 +54,14 @@ else
   trap - EXIT
 fi
 
+# A folder named by its own "." cannot be renamed over: an empty one given
+# so is refused before the run, not after it.
+mkdir empty
+expect_refused "intro-record: --png-dir empty/.: cannot write into it: Device or resource busy (. and .. cannot be replaced)" \
+  "$recorder" --keys 0,0 --png-dir empty/.
+expect_equal "what is in the folder named by ." "$(ls -A empty)" ""
+rmdir empty
+
 if ! is_root; then
   skipped "append-only and immutable files and folders, mount points, other users' links, FIFOs and files"
   echo "refusals before the run behave"

@@ -69,6 +69,19 @@ bash -c 'exec >>session.log; echo before; "$1" --keys 0,0 --trace /proc/$$/fd/1;
   _ "$recorder" 2>lines.txt || [ $? = 1 ]
 cmp -s session.log <(echo before; cat reference/t.txt; echo after) || fail "the shell's /proc/\$\$/fd/1 lost its lines"
 cmp -s lines.txt reference/lines.txt || fail "the closing lines did not go to standard error"
+# The shell's descriptor named while the tool's own output goes elsewhere is
+# another process's: one that appends is appended to, as the shell's ">"
+# would open it, so that what the shell wrote there before and after stays.
+rm session.log
+bash -c 'exec >>session.log; echo before; "$1" --keys 0,0 --trace /proc/$$/fd/1 >/dev/null 2>&1; echo after' \
+  _ "$recorder"
+cmp -s session.log <(echo before; cat reference/t.txt; echo after) ||
+  fail "the shell's /proc/\$\$/fd/1, not given to the recorder, lost its lines"
+rm session.log
+bash -c 'exec >>session.log; echo before; "$1" --ticks 40 --opl-log /proc/$$/fd/1 "$2" >/dev/null; echo after' \
+  _ "$renderer" "$song"
+cmp -s session.log <(echo before; cat reference/o.log; echo after) ||
+  fail "the shell's /proc/\$\$/fd/1, not given to hsc-render, lost its lines"
 echo "kept line" >same.log
 { "$recorder" --keys 0,0 --trace same.log >>same.log || [ $? = 1 ]; } 2>/dev/null
 cmp -s same.log <(echo "kept line"; cat reference/t.txt) || fail "--trace same.log >>same.log lost the kept line"

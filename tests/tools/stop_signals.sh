@@ -10,6 +10,7 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 ulimit -c 0  # SIGQUIT's default action would leave a core file
+source "$(dirname "$0")/../waiting.sh"
 
 "$recorder" --export-assets assets >/dev/null
 song=$work/assets/music_module.hsc
@@ -33,8 +34,7 @@ start() {  # tool, launcher
     (cd runs && bash -c '"$@" & echo $! >../pid' launcher "${command[@]}" >/dev/null 2>../stderr.txt)
     running=$(cat pid)
   fi
-  for _ in $(seq 100); do [ -n "$(ls -A runs)" ] && break; sleep 0.05; done
-  [ -n "$(ls -A runs)" ] || fail "$1 under $2 began no output"
+  wait_until "$1 under $2 to begin its outputs" holds runs
 }
 
 # Whether the run is still going after these signals, then ends it with
@@ -46,8 +46,7 @@ survives() {  # what, signals...
   sleep 0.5
   kill -0 "$running" 2>/dev/null || fail "$what: ended by $*, which it was started ignoring"
   kill -TERM "$running"
-  for _ in $(seq 100); do kill -0 "$running" 2>/dev/null || break; sleep 0.1; done
-  ! kill -0 "$running" 2>/dev/null || fail "$what: still running after SIGTERM"
+  wait_until "$what to end after SIGTERM" ended "$running"
   expect_equal "$what: files left" "$(ls -A runs)" ""
   grep -q "stopped by a signal; no output was kept" stderr.txt || fail "$what: '$(cat stderr.txt)'"
 }
@@ -74,7 +73,7 @@ done
 mkdir export && echo old >export/picture_block.bin && mkfifo export/font_block.bin
 "$recorder" --export-assets export >/dev/null 2>stderr.txt &
 exporting=$!
-sleep 0.5
+wait_until "--export-assets to wait for the FIFO's reader" blocked_in "$exporting" fifo-open
 kill -TERM "$exporting"
 status=0
 wait "$exporting" || status=$?
@@ -85,11 +84,11 @@ expect_equal "--export-assets: old file after SIGTERM" "$(cat export/picture_blo
 # A stop signal while the finished outputs are synced to the disk (made slow
 # here) still keeps none of them: it is acted on before the first is kept.
 echo old >runs/t.txt
-strace -o /dev/null -e trace=fsync -e inject=fsync:delay_exit=1500000 \
+# strace writes the call into its log while it holds the call back.
+strace -o syncs.log -e signal=none -e trace=fsync -e inject=fsync:delay_exit=1500000 \
   "$recorder" --keys 0,0 --trace runs/t.txt >/dev/null 2>stderr.txt &
 tracer=$!
-for _ in $(seq 100); do [ -n "$(ls runs | grep part)" ] && break; sleep 0.05; done
-sleep 0.5
+wait_until "the recorder to sync its output" grep -q '^fsync(' syncs.log
 kill -TERM "$(pgrep -P "$tracer")"
 wait "$tracer" || true
 grep -q "stopped by a signal; no output was kept" stderr.txt || fail "SIGTERM while syncing: '$(cat stderr.txt)'"

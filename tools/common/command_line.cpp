@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tools/common/option_error.h"
+#include "tools/common/printable_text.h"
 
 namespace {
 // What was printed must have got there: a full disk or a closed standard
@@ -34,6 +35,10 @@ void print_version_and_exit(const char* program) {
   errno = 0;
   std::printf("%s (%s) %s\n", program, TOOLS_PACKAGE, TOOLS_VERSION);
   exit_once_printed(program);
+}
+
+void report_tool_problem(const char* program, const std::string& problem) {
+  std::fprintf(stderr, "%s: %s\n", program, with_controls_quoted(problem).c_str());
 }
 
 bool take_file_name(const char* program, const char* option, const char* value, std::string& path) {

@@ -21,6 +21,11 @@ inline constexpr int tool_failed = 2;
 // tools print it, then the end as for --help.
 [[noreturn]] void print_version_and_exit(const char* program);
 
+// "<program>: <problem>" as one line on standard error, a control character
+// in it (from a file's name, a value given) shown quoted, so that no name can
+// move the terminal's cursor or colour what follows.
+void report_tool_problem(const char* program, const std::string& problem);
+
 // Takes an option's file name into `path`; an empty one is refused with a
 // line naming the option. Returns false then.
 bool take_file_name(const char* program, const char* option, const char* value, std::string& path);

@@ -1,8 +1,10 @@
 #include "tools/common/option_error.h"
 
-#include <cstdio>
+#include <string>
+
+#include "tools/common/command_line.h"
 
 bool option_error(const char* tool, const char* what, const char* value) {
-  std::fprintf(stderr, "%s: %s: %s (see --help)\n", tool, what, value);
+  report_tool_problem(tool, std::string(what) + ": " + value + " (see --help)");
   return false;
 }

@@ -15,9 +15,10 @@
 // (links followed), `file` being what stat found there: the kernel's answer
 // to writing it (permissions, ACLs, a read-only file system; root may write
 // any), asked without opening it; no append-only or immutable flag on it or
-// on its folder; not a mount point; and in a folder with the sticky bit
-// (/tmp), what the kernel keeps others from there: renaming over another's
-// file, and where the system protects such folders, writing it at all.
+// on its folder; not a mount point, nor named by "." or ".."; and in a
+// folder with the sticky bit (/tmp), what the kernel keeps others from there:
+// renaming over another's file, and where the system protects such folders,
+// writing it at all.
 bool may_replace(const std::string& path, const struct stat& file, std::string& reason);
 
 // Whether a finished file may be moved to the new name `path`: its folder

@@ -77,6 +77,9 @@ bool may_create(const std::string& path, std::string& reason) {
 }
 
 bool may_replace(const std::string& path, const struct stat& file, std::string& reason) {
+  // A folder's own name for itself, or for its parent, is no entry a rename can replace.
+  std::string leaf = leaf_of(path);
+  if (leaf == "." || leaf == "..") return refuse(EBUSY, reason, ". and .. cannot be replaced");
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return refuse(errno, reason);
   file_attributes attributes = attributes_of(path, file);
   if (attributes.append_only || attributes.immutable) return refuse(EPERM, reason);

@@ -15,6 +15,9 @@
 //   or any name of the file that such a descriptor has open, as after
 //   ">> log"), is written into that open descriptor, as the shell set it up,
 //   so that ">>" appends and nothing the shell writes there is lost;
+// - a name of another process's descriptor that appends (/proc/PID/fd/N
+//   after that process's ">>") is appended to, opened afresh, so that
+//   nothing that process writes there later goes into a replaced file;
 // - anything else that exists (a device such as /dev/null, a FIFO, a socket)
 //   is opened and written straight into, never replaced;
 // - "-" is standard output, written straight into; what the program prints

@@ -68,32 +68,59 @@ bool follow_links(const std::string& name, std::string& path) {
   return false;
 }
 
-// Whether `path` is N in a folder where the kernel names this process's open
-// descriptors (/proc/self/fd, which /dev/fd and /dev/stdout lead to).
-bool is_own_descriptor(const std::string& path, int& number) {
+// Whether `path` is N in a folder where the kernel names a process's open
+// descriptors (/proc/PID/fd, /proc/PID/task/TID/fd), `folder` its real path.
+bool is_descriptor_entry(const std::string& path, int& number, std::string& folder) {
   std::string leaf = leaf_of(path);
   if (leaf.empty() || leaf.size() > 9 || leaf.find_first_not_of("0123456789") != std::string::npos)
     return false;
-  std::string directory = real_path(folder_of(path));
-  if (directory.empty() ||
-      (directory != real_path("/proc/self/fd") && directory != real_path("/proc/thread-self/fd")))
-    return false;
+  folder = real_path(folder_of(path));
+  if (folder.rfind("/proc/", 0) != 0 || leaf_of(folder) != "fd") return false;
   number = std::atoi(leaf.c_str());
   return true;
 }
 
-// Whether the name, or a link on the way from it that may be followed, is
-// one of this process's descriptors.
-bool names_descriptor(const std::string& name, int& number) {
+// Whether that folder is this process's own (/proc/self/fd, which /dev/fd
+// and /dev/stdout lead to, or this thread's).
+bool is_own_folder(const std::string& folder) {
+  return folder == real_path("/proc/self/fd") || folder == real_path("/proc/thread-self/fd");
+}
+
+// The first descriptor of any process that the name, or a link on the way
+// from it that may be followed, is.
+bool descriptor_on_the_way(const std::string& name, int& number, std::string& folder) {
   std::string path = name;
   for (int hop = 0; hop <= most_links; ++hop) {
-    if (is_own_descriptor(path, number)) return true;
+    if (is_descriptor_entry(path, number, folder)) return true;
     struct stat status;
     if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) ||
         !may_follow_link(path, status) || !read_link(path))
       return false;
   }
   return false;
+}
+
+// Whether the name is one of this process's descriptors, however spelt.
+bool names_descriptor(const std::string& name, int& number) {
+  std::string folder;
+  return descriptor_on_the_way(name, number, folder) && is_own_folder(folder);
+}
+
+// Whether the name is another process's descriptor that appends (a shell's
+// "exec >>log" named as /proc/PID/fd/1), as the kernel shows its flags.
+bool names_appending_descriptor_of_another(const std::string& name) {
+  int number = -1;
+  std::string folder;
+  if (!descriptor_on_the_way(name, number, folder) || is_own_folder(folder)) return false;
+  std::FILE* info = std::fopen((folder + "info/" + std::to_string(number)).c_str(), "re");
+  if (!info) return false;
+  unsigned flags = 0;
+  bool found = false;
+  char line[256];
+  while (!found && std::fgets(line, sizeof line, info))
+    found = std::sscanf(line, "flags: %o", &flags) == 1;
+  std::fclose(info);
+  return found && (flags & O_APPEND);
 }
 
 bool open_temporary(output_target& target) {
@@ -208,6 +235,15 @@ bool open_straight(output_target& target, std::string& problem) {
   return false;
 }
 
+// A file another process appends to, written into as it writes there, so
+// that what it wrote before and writes after stays in place.
+bool open_appending(output_target& target, std::string& problem) {
+  target.descriptor = open(target.name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (target.descriptor >= 0) return took(target);
+  problem = why(target.name);
+  return false;
+}
+
 void note_replaced(output_target& target, const struct stat& status) {
   target.replacing = true;
   target.replaced = status;
@@ -276,6 +312,10 @@ bool output_target_open(output_target& target, const std::string& name, std::str
   if (!S_ISCHR(status.st_mode) && !S_ISDIR(status.st_mode) &&
       (number = given_descriptor_of(status)) >= 0)
     return open_descriptor(target, number, problem);
+  // Replaced, a file another process appends to would take none of what that
+  // process writes later.
+  if (S_ISREG(status.st_mode) && names_appending_descriptor_of_another(name))
+    return open_appending(target, problem);
   if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return open_straight(target, problem);
   return open_file(target, problem);
 }

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 // libpng reports errors by longjmp; the setjmp sits in the one function that
 // calls it, and owns nothing that needs destroying.
 bool write_png(std::FILE* file, const png_picture& picture) {
@@ -23,9 +25,10 @@ bool write_png(std::FILE* file, const png_picture& picture) {
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (indexed) {
     png_color entries[256];
-    for (int e = 0; e < 256; ++e)
+    int count = std::clamp(picture.palette_entries, 1, 256);
+    for (int e = 0; e < count; ++e)
       entries[e] = {picture.palette[3 * e], picture.palette[3 * e + 1], picture.palette[3 * e + 2]};
-    png_set_PLTE(png, info, entries, 256);
+    png_set_PLTE(png, info, entries, count);
   }
   png_write_info(png, info);
   size_t row_bytes = static_cast<size_t>(picture.width) * (indexed ? 1 : 3);

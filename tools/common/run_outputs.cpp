@@ -7,7 +7,6 @@
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/output_target.h"
-#include "tools/common/printable_text.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/stop_signals.h"
 
@@ -53,7 +52,7 @@ void run_output_add_file(output_file& file) {
 
 void report_run_problem(const std::string& problem) {
   progress_clear();
-  std::fprintf(stderr, "%s: %s\n", run.tool, with_controls_quoted(problem).c_str());
+  report_tool_problem(run.tool, problem);
 }
 
 void run_outputs_abandon() {

@@ -1,6 +1,5 @@
 // Plays an HSC module file through the show's player and the headless
 // machine's chip, in virtual time, and writes out what it sounded like.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,12 +71,12 @@ int main(int argc, char** argv) {
                                          {"--wav", options.wav_path},
                                          {"--opl-log", options.opl_log_path}});
   if (!problem.empty()) {
-    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
+    report_tool_problem("hsc-render", problem);
     return tool_failed;
   }
   std::vector<uint8_t> module;
   if (!read_module_file(options.module_path, module, problem)) {
-    std::fprintf(stderr, "hsc-render: %s\n", problem.c_str());
+    report_tool_problem("hsc-render", problem);
     return tool_failed;
   }
   // From here on a stop signal or a failed write removes what was begun,

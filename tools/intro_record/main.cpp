@@ -20,6 +20,8 @@
 #include "tools/intro_record/progress.h"
 
 namespace {
+// The manual states it too, summed by the build from the same header
+// (tools/intro_record/CMakeLists.txt).
 constexpr long default_key_retrace = static_retraces + first_walk_retraces;
 
 // The trace, written a line per retrace as the show runs.
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
   if (repeated.empty())
     repeated = inside_frames_folder(outputs_of(options), options.pictures.png_dir);
   if (!repeated.empty()) {
-    std::fprintf(stderr, "intro-record: %s\n", repeated.c_str());
+    report_tool_problem("intro-record", repeated);
     return tool_failed;
   }
   if (!options.keys_given) options.keys = {default_key_retrace};
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
   std::string problem;
   if (!options.wav_path.empty() && retraces > 0 &&
       !wav_holds_sound_until(headless_retrace_moment(retraces), problem)) {
-    std::fprintf(stderr, "intro-record: --wav %s: %s\n", options.wav_path.c_str(), problem.c_str());
+    report_tool_problem("intro-record", "--wav " + options.wav_path + ": " + problem);
     return tool_failed;
   }
   // From here on a stop signal or a failed write removes what was begun,

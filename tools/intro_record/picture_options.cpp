@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/common/command_line.h"
 #include "tools/common/option_error.h"
 #include "tools/common/output_target.h"
 
@@ -80,7 +81,7 @@ bool parse_picture_option(std::string_view name, const char* value, const char* 
 bool video_container_of(const std::string& path, video_container& container) {
   if (container_from_name(path, container)) return true;
   container = video_container::matroska;
-  return names_a_descriptor(path);
+  return is_standard_stream(path) || names_a_descriptor(path);
 }
 
 bool check_picture_options(const picture_options& options) {

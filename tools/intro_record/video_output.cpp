@@ -52,7 +52,11 @@ std::string in_users_names(std::string text) {
   return text;
 }
 
-std::string about_video(const std::string& why) { return video.path + ": " + in_users_names(why); }
+// "-" is named as the other outputs' messages name it.
+std::string about_video(const std::string& why) {
+  std::string name = is_standard_stream(video.path) ? "standard output" : video.path;
+  return name + ": " + in_users_names(why);
+}
 
 [[noreturn]] void fail_video(const std::string& why) { run_fail(about_video(why)); }
 

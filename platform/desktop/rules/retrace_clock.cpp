@@ -11,20 +11,12 @@ int64_t refresh_offset_ns(int64_t n) {
 
 retrace_clock retrace_clock_starting_at(int64_t now_ns) { return {now_ns, 0}; }
 
-namespace {
-// The first refresh of the grid that ends at or after the given time.
-int64_t first_refresh_ending_by(int64_t since_origin_ns) {
-  if (since_origin_ns <= 0) return 0;
-  // The period in whole nanoseconds is a little short, so this is a few refreshes
-  // past the answer at most.
-  int64_t n = since_origin_ns / refresh_offset_ns(1);
-  while (n > 0 && refresh_offset_ns(n - 1) >= since_origin_ns) --n;
-  while (refresh_offset_ns(n) < since_origin_ns) ++n;
-  return n;
-}
-}  // namespace
-
-int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns) {
-  clock.count = std::max(clock.count + 1, first_refresh_ending_by(now_ns - clock.origin_ns));
-  return clock.origin_ns + refresh_offset_ns(clock.count);
+int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns, int64_t unheard_ns) {
+  ++clock.count;
+  int64_t deadline = clock.origin_ns + refresh_offset_ns(clock.count);
+  int64_t lateness = now_ns - deadline;
+  if (lateness <= retrace_stall_ns) return deadline;
+  int64_t moved = std::clamp<int64_t>(unheard_ns, 0, lateness);
+  clock.origin_ns += moved;
+  return deadline + moved;
 }

@@ -14,16 +14,30 @@ inline constexpr int64_t refresh_denominator = vga_refresh_denominator / 1000;
 // Nanoseconds from the origin to the end of refresh n, exact to the nanosecond.
 int64_t refresh_offset_ns(int64_t n);
 
+// How late a wait may be asked for and still stand for its own refresh. A
+// busy machine wakes the program a few milliseconds late, now and then a
+// refresh or two; nothing but a stall is a quarter of a second behind.
+inline constexpr int64_t retrace_stall_ns = 250000000;
+
 struct retrace_clock {
-  int64_t origin_ns;  // on the monotonic clock
+  int64_t origin_ns;  // on the monotonic clock: where refresh 0 ends
   int64_t count;      // refreshes handed out since the origin
 };
 
 retrace_clock retrace_clock_starting_at(int64_t now_ns);
 
 // The time at which the next wait should return: the end of the next refresh
-// of the grid. A wait asked for after that refresh has ended waits for the
-// one after, as a wait for the VGA's retrace does: refreshes that passed
-// while the program was late (slow, or woken late on a busy machine) are
-// missed, never rushed through, and the grid itself never moves.
-int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns);
+// of the grid. Every wait stands for one refresh: one asked for after its
+// refresh has ended is due at once, so that refresh is drawn late instead of
+// lost, and the waits that follow catch up with the grid; over any stretch
+// the show draws as many refreshes as the grid holds, keeping time with the
+// music, which plays on the sound card's clock.
+//
+// A wait more than retrace_stall_ns late comes after a stall, and the grid
+// moves on by as much of it as the music did not play (`unheard_ns`, of the
+// time since the last wait returned): all of it when the process was
+// stopped or the machine slept, or when there is no music, so the show goes
+// on from now instead of racing through the lost time; none of it when only
+// the show's own thread was held and the music played on, which the
+// picture then catches up with.
+int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns, int64_t unheard_ns);

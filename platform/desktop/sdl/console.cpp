@@ -34,6 +34,7 @@ void tell_why_the_show_cannot_run(const std::string& line) { std::fputs(line.c_s
 void console_write(const char* text) { std::fputs(text, stdout); }
 
 void process_exit(int status) {
+  begin_ending(status);
   std::fflush(stdout);
   // A sound device that does not let go would hold the process for ever;
   // what the show had to say is out, so it ends without the libraries' own

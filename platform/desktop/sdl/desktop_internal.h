@@ -1,10 +1,18 @@
 #pragma once
 // How the pieces of the desktop machine reach each other. Nothing outside
 // platform/desktop includes this.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "platform/desktop/rules/monotonic_clock.h"
+
+// Longer than any sound device takes to open, or to play out its last buffer
+// and close; once the process begins to end, it is gone within this.
+inline constexpr std::chrono::seconds device_limit{2};
+// How long the show may take to end once asked to stop: its closing fade,
+// under a second, then the end within device_limit.
+inline constexpr std::chrono::seconds stop_limit{4};
 
 // window.cpp: the window that shows the graphics memory.
 bool window_open();  // false, after one line on standard error, when there is no display
@@ -19,7 +27,12 @@ void window_event(const SDL_WindowEvent& event);  // shown, exposed or resized: 
 
 // display_system.cpp: which display system SDL opens, and what the system offers it.
 void choose_video_drivers();
-std::string why_no_display();  // when none opened
+// When none opened: where they were looked for (" at DISPLAY=:1"), and why.
+struct no_display_reason {
+  std::string where;
+  std::string reason;
+};
+no_display_reason why_no_display();
 bool no_graphics_card();       // OpenGL could only draw on the CPU
 
 // display.cpp: shows the graphics memory when a refresh has passed since it last did.
@@ -30,15 +43,22 @@ void pump_events();
 bool key_press_or_stop_waiting();
 uint16_t take_key_press();  // 0 when only a request to stop waits
 
-// signals.cpp: the requests to stop, SIGINT, SIGTERM and closing the window.
+// signals.cpp: the requests to stop, SIGINT, SIGTERM and closing the window,
+// and the limits on the process's end.
 void catch_stop_signals();
 void request_stop_from_window();  // a second request ends the process at once
 bool stop_requested();
+// From now on the process ends within device_limit, with this status; a stop
+// signal meanwhile ends it at once, by the signal.
+void begin_ending(int status);
 [[noreturn]] void end_by_signal(int number);  // async-signal-safe
 
 // sound.cpp: closes the sound device, unless it does not let go within its
 // time limit; then false, and the device is left as it is.
 bool close_sound_device();
+// The sound output's clock: how much sound the device has taken, in
+// nanoseconds, from its opening to now_ns; -1 without a device.
+int64_t sound_clock_ns(int64_t now_ns);
 
 // console.cpp: where the closing lines go, and why the show cannot run.
 void keep_standard_streams_open();

@@ -31,15 +31,18 @@ void choose_video_drivers() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-std::string why_no_display() {
-  if (variable("SDL_VIDEODRIVER")) return SDL_GetError();  // the user's own choice failed
+// Where the display systems were chosen here, the line says where they were
+// looked for.
+no_display_reason why_no_display() {
   const char* x11 = variable("DISPLAY");
   const char* wayland = variable("WAYLAND_DISPLAY");
-  if (!x11 && !wayland) return "DISPLAY is not set";
-  std::string reason = "nothing answers at";
-  if (x11) reason += std::string(" DISPLAY=") + x11;
-  if (wayland) reason += std::string(x11 ? " or" : "") + " WAYLAND_DISPLAY=" + wayland;
-  return reason;
+  if (variable("SDL_VIDEODRIVER"))
+    return {std::string(" with SDL_VIDEODRIVER=") + variable("SDL_VIDEODRIVER"), SDL_GetError()};
+  if (!x11 && !wayland) return {"", std::string("DISPLAY is not set; ") + SDL_GetError()};
+  std::string where;
+  if (x11) where += std::string(" at DISPLAY=") + x11;
+  if (wayland) where += std::string(x11 ? " or" : " at") + " WAYLAND_DISPLAY=" + wayland;
+  return {where, SDL_GetError()};
 }
 
 // With no graphics card's device to open, OpenGL can only draw on the CPU;

@@ -42,7 +42,7 @@ bool first_adapter_draws_on_cpu() {
 
 void choose_video_drivers() {}
 
-std::string why_no_display() { return SDL_GetError(); }
+no_display_reason why_no_display() { return {"", SDL_GetError()}; }
 
 bool no_graphics_card() {
   const char* chosen = std::getenv("SDL_RENDER_DRIVER");

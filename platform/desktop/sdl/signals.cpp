@@ -1,26 +1,59 @@
 // Requests to stop: the stop signals, SIGINT and SIGTERM, and closing the
 // window. The first counts as a key press that never runs out; a second one
-// ends the process at once.
+// ends the process at once. And the end itself: once the show is asked to
+// stop, or the process begins to end, it is gone within a limit, whatever
+// its threads are held in then (a display that stopped answering, a sound
+// sink that stopped taking data, a library's exit()).
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/desktop/sdl/desktop_internal.h"
 
 namespace {
-// How many requests to stop have come in, from the handler or the window.
+// How many requests to stop have come in, from the handler or the window;
+// whether the process has begun to end; and how it ends at its limit.
 struct stop_state {
   std::atomic<int> requests{0};
+  std::atomic<bool> ending{false};
+  std::atomic<int> at_limit{0};  // an exit status, or minus the signal to end by
+  bool exit_watched = false;
 };
 stop_state state;
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler counts on it");
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handlers count on it");
 
-// The handler ends the process itself, whatever the show's thread is doing
-// then (it may be waiting for a sound device that never lets go), so it
-// touches only a lock-free counter and calls only async-signal-safe functions.
+// The handlers end the process themselves, whatever the show's thread is
+// doing then, so they touch only lock-free state and call only
+// async-signal-safe functions.
+void end_at_limit(int) {
+  int how = state.at_limit.load();
+  if (how < 0) end_by_signal(-how);
+  _exit(how);
+}
+
+void end_within(std::chrono::seconds limit, int how) {
+  state.at_limit.store(how);
+  struct sigaction action {};
+  action.sa_handler = end_at_limit;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(static_cast<unsigned>(limit.count()));
+}
+
+// Once the process is ending there is nothing left to stop but the process.
 void note_signal(int number) {
-  if (state.requests.fetch_add(1) > 0) end_by_signal(number);
+  if (state.ending.load() || state.requests.fetch_add(1) > 0) end_by_signal(number);
+  end_within(stop_limit, -number);
+}
+
+// exit() called from elsewhere than process_exit: Xlib calls it when the
+// display goes away. The sound device is closed first, as process_exit does.
+void end_at_exit() {
+  begin_ending(1);
+  close_sound_device();
 }
 }  // namespace
 
@@ -35,13 +68,21 @@ void catch_stop_signals() {
     if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     sigaction(number, &action, nullptr);
   }
+  if (!state.exit_watched) std::atexit(end_at_exit);
+  state.exit_watched = true;
 }
 
 void request_stop_from_window() {
-  if (state.requests.fetch_add(1) > 0) _exit(1);
+  if (state.ending.load() || state.requests.fetch_add(1) > 0) _exit(1);
+  end_within(stop_limit, 1);
 }
 
 bool stop_requested() { return state.requests.load() > 0; }
+
+void begin_ending(int status) {
+  if (state.ending.exchange(true)) return;
+  end_within(device_limit, status);
+}
 
 void end_by_signal(int number) {
   // Die of the signal itself, so that whoever sent it sees it did its work.

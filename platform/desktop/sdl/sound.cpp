@@ -9,32 +9,35 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "platform/chip_output.h"
 #include "platform/desktop/sdl/desktop_internal.h"
 #include "platform/fm_chip.h"
-#include "platform/opl_emulator.h"
 #include "platform/timer_tick.h"
 
 namespace {
 constexpr int wanted_rate = 48000;
-// Longer than any device takes to open, or to play out its last buffer and close.
-constexpr std::chrono::seconds device_limit{2};
 
 // The audio device, the chip it plays, and the timer tick counted on its sample clock.
 struct sound_state {
   SDL_AudioDeviceID device = 0;
-  opl_emulator* chip = nullptr;
+  chip_output* chip = nullptr;
   int rate = 0;
   // Touched by the callback, and by the main thread only under the device lock.
   timer_tick_handler tick_handler = nullptr;
   int64_t samples_since_attach = 0;
   int64_t ticks_since_attach = 0;
+  // The device's own clock, for the display: the samples it has taken in
+  // all, and when it last asked for more, written by the callback alone.
+  std::atomic<int64_t> samples_taken{0};
+  std::atomic<int64_t> last_asked_ns{0};
+  int64_t buffer_ns = 0;
   // An open that did not return in time: the show runs silent, and SDL,
   // still busy on that thread, is left alone at the end.
   bool open_abandoned = false;
@@ -78,7 +81,7 @@ void render(int16_t* samples, int count) {
       }
       n = static_cast<int>(std::min<int64_t>(n, next_tick - state.samples_since_attach));
     }
-    opl_emulator_render(state.chip, samples, n);
+    chip_output_render(state.chip, samples, n);
     samples += n;
     count -= n;
     state.samples_since_attach += n;
@@ -87,11 +90,25 @@ void render(int16_t* samples, int count) {
 
 void fill_audio(void*, Uint8* stream, int length) {
   on_audio_thread = true;
-  render(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t)));
+  int count = length / static_cast<int>(sizeof(int16_t));
+  state.last_asked_ns.store(monotonic_now_ns(), std::memory_order_relaxed);
+  state.samples_taken.store(state.samples_taken.load(std::memory_order_relaxed) + count,
+                            std::memory_order_relaxed);
+  render(reinterpret_cast<int16_t*>(stream), count);
   on_audio_thread = false;
 }
 
-void close_at_exit() { close_sound_device(); }
+// A few of the device's buffers at most: a device that stopped calling back
+// never plays the ramp, and the close goes on without it.
+void wait_for_the_ramp(SDL_AudioDeviceID device) {
+  for (int waited = 0; waited < 200; waited += 5) {
+    SDL_LockAudioDevice(device);
+    bool done = chip_output_ramp_left(state.chip) == 0;
+    SDL_UnlockAudioDevice(device);
+    if (done) return;
+    SDL_Delay(5);
+  }
+}
 
 // Where there is no sound card, ALSA prints its failed search for one on
 // standard error; the show runs silent without a word, so its messages go
@@ -139,8 +156,8 @@ bool open_audio() {
   if (opened->device == 0) return false;
   state.device = opened->device;
   state.rate = opened->obtained.freq;
-  state.chip = opl_emulator_create(state.rate);
-  std::atexit(close_at_exit);
+  state.buffer_ns = int64_t{opened->obtained.samples} * 1000000000 / state.rate;
+  state.chip = chip_output_create(state.rate);
   SDL_PauseAudioDevice(state.device, 0);
   return true;
 }
@@ -149,13 +166,28 @@ bool open_audio() {
 // The device is closed before the process ends, so that its last samples
 // are played out (or written, with the disk driver) and its thread stops
 // before the chip it renders goes away; past the limit the process goes on
-// without it.
+// without it. The ramp a stop began is let sound first: closed before it,
+// the device would cut the sound off itself.
 bool close_sound_device() {
   if (state.open_abandoned) return false;
   if (state.device == 0) return true;
-  if (!finished_in_time([device = state.device] { SDL_CloseAudioDevice(device); })) return false;
+  auto close = [device = state.device] {
+    wait_for_the_ramp(device);
+    SDL_CloseAudioDevice(device);
+  };
+  if (!finished_in_time(close)) return false;
   state.device = 0;
   return true;
+}
+
+// The callback comes a buffer at a time; between two, the sound plays on for
+// as long as the last buffer lasts, and then it has stopped. The two values
+// are read apart, which is off by at most a buffer.
+int64_t sound_clock_ns(int64_t now_ns) {
+  if (!state.chip) return -1;
+  int64_t asked = state.last_asked_ns.load(std::memory_order_relaxed);
+  int64_t taken = state.samples_taken.load(std::memory_order_relaxed);
+  return taken * 1000000000 / state.rate + std::clamp<int64_t>(now_ns - asked, 0, state.buffer_ns);
 }
 
 // Without a device there is no chip, and the show runs silent. A device lost
@@ -168,11 +200,18 @@ bool fm_chip_detect() {
 void fm_chip_write(uint8_t reg, uint8_t value) {
   if (!state.chip) return;
   if (on_audio_thread) {
-    opl_emulator_write(state.chip, reg, value);
+    chip_output_write(state.chip, reg, value);
     return;
   }
   SDL_LockAudioDevice(state.device);
-  opl_emulator_write(state.chip, reg, value);
+  chip_output_write(state.chip, reg, value);
+  SDL_UnlockAudioDevice(state.device);
+}
+
+void fm_chip_ramp_down() {
+  if (!state.chip) return;
+  SDL_LockAudioDevice(state.device);
+  chip_output_ramp_down(state.chip);
   SDL_UnlockAudioDevice(state.device);
 }
 

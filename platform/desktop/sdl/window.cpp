@@ -43,6 +43,13 @@ bool no_display(const char* what, const char* reason) {
   return false;
 }
 
+// The line names where the display systems were looked for; SDL's own
+// reason ("x11 not available") says what failed.
+bool no_display_found() {
+  no_display_reason why = why_no_display();
+  return no_display(("no display found" + why.where).c_str(), why.reason.c_str());
+}
+
 bool opengl_rasterizes_on_cpu() {
   if (!SDL_GL_GetCurrentContext()) return false;
   using get_string = const GLubyte*(APIENTRY*)(GLenum);
@@ -133,8 +140,7 @@ bool window_open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   choose_video_drivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return no_display("no display found", why_no_display().c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return no_display_found();
   if (!create_window_and_presenter()) return false;
   SDL_StopTextInput();
   return true;

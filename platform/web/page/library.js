@@ -12,7 +12,7 @@ mergeInto(LibraryManager.library, {
   },
   web_page_frame_ready: function () { Module.page.frameReady(); },
   web_page_wait_retrace: function () {
-    return Asyncify.handleSleep(function (wakeUp) { Module.page.waitRetrace(wakeUp); });
+    Asyncify.handleSleep(function (wakeUp) { Module.page.waitRetrace(wakeUp); });
   },
   web_page_yield: function () {
     Asyncify.handleSleep(function (wakeUp) { Module.page.breathe(wakeUp); });

@@ -30,15 +30,22 @@ class FmChipProcessor extends AudioWorkletProcessor {
       this.next = 0;
       this.stats = { frames: 0, peak: 0, late: 0, writes: 0 };
       this.reported = 0;
+      this.stopping = false;
     }
     if (message.writes) {
       for (let i = 0; i < message.writes.length; i += 2) this.writes.push(message.writes[i], message.writes[i + 1]);
     }
-    if (message.stop) this.origin = null;
+    // The show's last writes may still lie ahead of the output (a hidden tab
+    // runs seconds ahead): they and the ramp they begin are played first.
+    if (message.stop) this.stopping = true;
   }
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (this.stopping && this.next >= this.writes.length && this.chip.web_chip_ramp_left() === 0) {
+      this.origin = null;
+      this.stopping = false;
+    }
     if (this.origin === null || currentFrame + quantum <= this.origin) {
       out.fill(0);
       return true;

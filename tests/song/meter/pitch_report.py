@@ -5,23 +5,27 @@ usage: pitch_report.py [--check] CHIP_LOG PASS_TICKS [REPORT]
 
 The log must hold at least two passes (hsc-render --ticks 2*PASS_TICKS).
 Prints the share of the lead's sounding time (channel 1, keyed on), and of its
-echo's or second voice's (channel 2), whose pitch lies a semitone above, or
-below, a sounding note of the bass, pad or stab (channels 0, 3 and 4), each
-pitch taken to the nearest semitone; the longest the lead and its echo sound
-a semitone apart; and every chip
-register whose value at the first tick of the second pass differs from the
-first tick of the song, with how many ticks the difference lasts. Given the
-output of score-compiler --report, it names the pattern and row of each clash
-(rows taken at two ticks). With --check it ends with status 1 when the lead
-or its echo spends 0.1 % of its time or more a semitone above or below the
-harmony, when the lead and its echo rub a semitone apart for longer than the
-echo's lag of six ticks, or when any of
-those registers differs at the loop.
+echo's or second voice's (channel 2), in which it rubs a semitone against a
+sounding note of the bass, pad, stab or arpeggio (channels 0, 3, 4 and 5,
+the arpeggio's notes ringing on from row to row as the chord's): its pitch class
+a semitone above theirs, or a semitone below, whichever voice lies higher and
+however many octaves apart (G against G#, and as much G# against A, as a minor
+second, a major seventh or a minor ninth); the longest the lead and its echo
+sound a semitone apart; and every chip register whose value as heard at the
+first tick of the second pass differs from the first tick of the song (a
+channel keyed on in one and not the other, or at another pitch, or any other
+register; a keyed-off channel's pitch is not heard), with how many ticks the
+difference lasts. Given the output of score-compiler --report, it
+names the pattern and row of each rub (rows taken at two ticks). With --check
+it ends with status 1 when the lead or its echo spends 0.1 % of its time or
+more rubbing against the harmony, when the lead and its echo rub for longer
+than the echo's lag of six ticks, or when any of those registers differs at
+the loop.
 """
 import math
 import sys
 
-VOICES, HARMONY = {1: "lead", 2: "echo"}, (0, 3, 4)
+VOICES, HARMONY = {1: "lead", 2: "echo"}, (0, 3, 4, 5)
 
 
 def read_log(path):
@@ -42,6 +46,7 @@ def states(writes, last_tick):
 
 
 def pitch(regs, channel):
+    """The channel's sounding pitch in semitones (69 is A-4), not rounded, or None."""
     high = regs[0xB0 + channel]
     if not high & 0x20:
         return None
@@ -50,7 +55,25 @@ def pitch(regs, channel):
     if fnum == 0:
         return None
     hz = fnum * 49716 / 2 ** (20 - block)
-    return round(12 * math.log2(hz / 440)) + 69
+    return 12 * math.log2(hz / 440) + 69
+
+
+# How close to a semitone apart two pitches must lie to rub. A bend on its way
+# (the scoop into a long note starts about a quarter tone flat) passes through
+# unheard as an interval; a held or vibrating note sits within a few cents.
+RUB_TOLERANCE = 0.35
+
+
+def semitone_apart(a, b):
+    """Whether a sounds a semitone above b's pitch class (+1), below it (-1), or neither (0),
+    in whatever octave either lies: G against G# rubs as G# against G does, and a major
+    seventh or minor ninth as a minor second."""
+    d = (a - b) % 12
+    if abs(d - 1) < RUB_TOLERANCE:
+        return 1
+    if abs(d - 11) < RUB_TOLERANCE:
+        return -1
+    return 0
 
 
 def print_places(ticks, report_path):
@@ -78,13 +101,44 @@ def heard(regs):
     return tuple(regs)
 
 
+# The registers of one channel's two operators (modulator, carrier), by the
+# chip's operator offsets, and the channel's own.
+OPERATORS = [(c % 3 + 8 * (c // 3), c % 3 + 8 * (c // 3) + 3) for c in range(9)]
+
+
+def audible(regs):
+    """What the ear can tell of the registers: for each channel keyed on, its
+    pitch, connection and its operators' settings and levels; nothing of a
+    channel keyed off, however its registers were left."""
+    heard_channels = []
+    for channel in range(9):
+        if not regs[0xB0 + channel] & 0x20:
+            heard_channels.append(None)
+            continue
+        ops = tuple(regs[base + op] for op in OPERATORS[channel] for base in (0x20, 0x40, 0x60, 0x80, 0xE0))
+        heard_channels.append((regs[0xA0 + channel], regs[0xB0 + channel], regs[0xC0 + channel], ops))
+    return tuple(heard_channels)
+
+
+def share_heard_before(windows):
+    distinct = len(set(windows))
+    return len(windows), distinct, 100 * (1 - distinct / len(windows))
+
+
 def print_repetition(snapshots, pass_ticks):
-    """Two ticks (one row at the song's usual speed) at a time: how many of
-    them the chip hears exactly as it heard an earlier stretch of the pass."""
-    stretches = [tuple(heard(snapshots[t]) for t in (k, k + 1)) for k in range(1, pass_ticks, 2)]
-    distinct = len(set(stretches))
-    print(f"stretches of two ticks: {len(stretches)}, distinct as the chip hears them: {distinct}"
-          f" ({100 * (1 - distinct / len(stretches)):.0f} % heard before)")
+    """How much of the pass the chip plays again as it played it earlier: two
+    ticks (one row at the song's usual speed) at a time, by every register and
+    as the ear can tell them apart; and whole bars of 32 ticks as the ear can."""
+    full = [tuple(heard(snapshots[t]) for t in (k, k + 1)) for k in range(1, pass_ticks, 2)]
+    count, distinct, share = share_heard_before(full)
+    print(f"stretches of two ticks: {count}, distinct as the chip hears them: {distinct}"
+          f" ({share:.0f} % heard before)")
+    ear = [tuple(audible(snapshots[t]) for t in (k, k + 1)) for k in range(1, pass_ticks, 2)]
+    count, distinct, share = share_heard_before(ear)
+    print(f"  as the ear can tell them: {distinct} distinct ({share:.0f} % heard before)")
+    bars = [tuple(audible(snapshots[t]) for t in range(k, k + 32)) for k in range(1, pass_ticks - 31, 32)]
+    count, distinct, share = share_heard_before(bars)
+    print(f"bars of 32 ticks: {count}, distinct as the ear can tell them: {distinct} ({share:.0f} % heard before)")
 
 
 def frequency(regs, channel):
@@ -112,7 +166,8 @@ def print_kick_drops(snapshots, pass_ticks, channel=6):
 
 
 def clashes(snapshots, pass_ticks, voice):
-    """The voice's sounding ticks, those a semitone above and below the harmony, and the ticks of either."""
+    """The voice's sounding ticks, those a semitone above and below the harmony (by
+    pitch class, whichever voice lies higher), and the ticks of either."""
     sounding = above = below = 0
     ticks = []
     for tick in range(1, pass_ticks + 1):
@@ -121,12 +176,10 @@ def clashes(snapshots, pass_ticks, voice):
         if p is None:
             continue
         sounding += 1
-        others = [o for o in (pitch(regs, c) for c in HARMONY) if o is not None]
-        up = any(p > o and (p - o) % 12 == 1 for o in others)
-        down = any(o > p and (o - p) % 12 == 1 for o in others)
-        above += up
-        below += down
-        if up or down:
+        sides = {semitone_apart(p, o) for o in (pitch(regs, c) for c in HARMONY) if o is not None}
+        above += 1 in sides
+        below += -1 in sides
+        if sides - {0}:
             ticks.append(tick)
     return sounding, above, below, ticks
 
@@ -143,7 +196,7 @@ def longest_rub(snapshots, pass_ticks, first=1, second=2):
     longest, start, run = 0, 0, 0
     for tick in range(1, pass_ticks + 1):
         a, b = pitch(snapshots[tick], first), pitch(snapshots[tick], second)
-        run = run + 1 if a is not None and b is not None and abs(a - b) % 12 in (1, 11) else 0
+        run = run + 1 if a is not None and b is not None and semitone_apart(a, b) else 0
         if run > longest:
             longest, start = run, tick - run + 1
     return longest, start
@@ -160,7 +213,9 @@ def main():
     for voice, name in VOICES.items():
         sounding, above, below, ticks = clashes(snapshots, pass_ticks, voice)
         print(f"{name} (channel {voice}) sounding: {sounding} ticks of {pass_ticks}")
-        print(f"  a semitone above the bass, pad or stab: {above} ticks, {100 * above / sounding:.2f} %")
+        if not sounding:
+            continue
+        print(f"  a semitone above the bass, pad, stab or arpeggio: {above} ticks, {100 * above / sounding:.2f} %")
         print(f"  a semitone below them: {below} ticks, {100 * below / sounding:.2f} %")
         sour = sour or (above + below) * 1000 >= sounding
         if len(args) > 2:
@@ -172,12 +227,13 @@ def main():
     sour = sour or rub > ECHO_LAG_TICKS
     print_repetition(snapshots, pass_ticks)
     print_kick_drops(snapshots, pass_ticks)
-    first, second = snapshots[1], snapshots[pass_ticks + 1]
-    differ = [r for r in range(256) if first[r] != second[r] and not (0xA0 <= r < 0xB9)]
-    print(f"registers (other than pitch and key) differing at the first tick of the second pass: {len(differ)}")
+    first, second = heard(snapshots[1]), heard(snapshots[pass_ticks + 1])
+    differ = [r for r in range(256) if first[r] != second[r]]
+    print(f"registers differing as heard at the first tick of the second pass: {len(differ)}")
     for r in differ:
         lasts = 0
-        while pass_ticks + 1 + lasts <= 2 * pass_ticks and snapshots[1 + lasts][r] != snapshots[pass_ticks + 1 + lasts][r]:
+        while (pass_ticks + 1 + lasts <= 2 * pass_ticks
+               and heard(snapshots[1 + lasts])[r] != heard(snapshots[pass_ticks + 1 + lasts])[r]):
             lasts += 1
         print(f"  register 0x{r:02X}: 0x{first[r]:02X} in the first pass, 0x{second[r]:02X} in the second, for {lasts} ticks")
     if check and (sour or differ):
