@@ -231,15 +231,16 @@ def main():
     wine = Wine(os.path.join(WORK, "wineprefix"), display)
     # Wine finds no sound card here but says so on standard error. The
     # renderer SDL picks draws through Direct3D on wine's OpenGL, which
-    # under Xvfb rasterizes on the CPU with every core it gets (and wine
-    # names a graphics card of its own making, so the show cannot know):
-    # one run takes it, for the picture, and its pace is the machine's. The
-    # others draw straight into the window's pixels, as the show does
-    # where Windows has no graphics card, as cheap as on Linux.
+    # under Xvfb rasterizes on the CPU with every core it gets, and wine
+    # names a graphics card of its own making: one run takes it, and the
+    # show, finding it costs more than its share of a core, gives it up
+    # for the window's pixels before the closing, which keeps the VGA's
+    # pace. The others draw straight into the window's pixels from the
+    # start, as the show does where Windows has no graphics card.
     cheap = {"SDL_RENDER_DRIVER": "software"}
     try:
         run_to_a_key(Run(wine, "exe", ["walruses-intro.exe"]), "walruses-intro.exe (Direct3D)",
-                     "direct3d.png", paced=False)
+                     "direct3d.png")
         run_to_a_key(Run(wine, "com", ["walruses-intro.com"], **cheap), "walruses-intro.com",
                      "window_pixels.png")
         run_to_a_key(Run(wine, "cmd", ["cmd", "/c", "walruses-intro"], **cheap),

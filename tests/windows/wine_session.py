@@ -49,6 +49,11 @@ def start_x_server():
 class Wine:
     def __init__(self, prefix, display=None):
         self.prefix = prefix
+        # A server left by a run that was killed would serve the new prefix
+        # too where the folder made again gets the old one's number.
+        if os.path.isdir(prefix):
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         shutil.rmtree(prefix, ignore_errors=True)
         os.makedirs(prefix)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

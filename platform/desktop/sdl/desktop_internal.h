@@ -33,7 +33,7 @@ struct no_display_reason {
   std::string reason;
 };
 no_display_reason why_no_display();
-bool no_graphics_card();       // OpenGL could only draw on the CPU
+bool no_graphics_card();  // OpenGL could only draw on the CPU
 
 // display.cpp: shows the graphics memory when a refresh has passed since it last did.
 void display_refresh_if_due(int64_t now_ns);

@@ -29,6 +29,7 @@ struct window_state {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   renderer_cost cost = renderer_cost_of(renderer_weighed_ns, renderer_cpu_percent);
+  bool weighed = false;  // the user named no renderer, so its cost may decide
   int requested_width = 0;
   int requested_height = 0;
 };
@@ -61,10 +62,15 @@ bool opengl_rasterizes_on_cpu() {
   return false;
 }
 
+// The renderer the user named in SDL_RENDER_DRIVER, or nullptr.
+const char* chosen_renderer() {
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  return chosen && *chosen ? chosen : nullptr;
+}
+
 // SDL's own software renderer, asked for by name, draws on the CPU too.
 bool software_renderer_chosen() {
-  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
-  return chosen && SDL_strcasecmp(chosen, "software") == 0;
+  return chosen_renderer() && SDL_strcasecmp(chosen_renderer(), "software") == 0;
 }
 
 void initial_size(int& width, int& height) {
@@ -112,6 +118,7 @@ bool create_window_and_presenter() {
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
   state.renderer = cpu_only ? nullptr : SDL_CreateRenderer(state.window, -1, 0);
   state.cost = renderer_cost_of(renderer_weighed_ns, renderer_cpu_percent);
+  state.weighed = !chosen_renderer();
   if (state.renderer && renderer_draws_on_gpu()) {
     if (!renderer_presenter_start(state.renderer))
       return no_display("cannot draw in a window", SDL_GetError());
@@ -160,7 +167,8 @@ bool window_is_open() { return state.window != nullptr; }
 SDL_Window* open_window() { return state.window; }
 
 void window_show(const uint8_t* memory, const uint32_t colours[256]) {
-  if (state.renderer && renderer_costs_too_much(state.cost, monotonic_now_ns(), process_cpu_ns()))
+  if (state.renderer && state.weighed &&
+      renderer_costs_too_much(state.cost, monotonic_now_ns(), process_cpu_ns()))
     give_up_the_renderer();
   if (state.renderer)
     renderer_presenter_show(memory, colours);
