@@ -105,7 +105,7 @@ build_windows_programs() {
 
 windows_programs() {  # required: 1 if a skip counts as a failure
   local status=0
-  step --no-warnings "windows programs" build_windows_programs || status=$?
+  step "windows programs" build_windows_programs || status=$?
   if [ "$status" -eq "$step_skip" ]; then status=$1; fi
   return "$status"
 }
