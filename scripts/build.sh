@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (extra arguments go to cmake), one line a
 # step, the output in build/logs/ (shown when a step fails).
-#   build.sh show      only the show, build/bin/walruses-intro
+#   build.sh show      only the show, build/bin/walruses-intro, and its manual
+#                      page, build/man/walruses-intro.6
 #   build.sh programs  the programs, their manual pages, the desktop entry and
 #                      icon: all that `cmake --install build` and the Debian
 #                      package take, without the tests and benchmarks
@@ -120,12 +121,12 @@ web_page() {  # required: 1 if a skip counts as a failure
 case $what in
   show)
     configure $(without_tests) "$@"
-    build --target intro_program ;;
+    build --target intro_program manual_walruses-intro.6 ;;
   programs)
     configure $(without_tests) "$@"
     build ;;
   web)
-    configure "$@"
+    configure $(without_tests) "$@"
     web_page 1 ;;
   windows)
     configure $(without_tests) "$@"

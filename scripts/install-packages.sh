@@ -5,21 +5,22 @@
 # build/logs/packages.log, shown only if apt fails.
 #   install-packages.sh show     what building and running the show needs
 #   install-packages.sh package  that, and what building the Debian package needs
-#   install-packages.sh web      the show's, and what building the web page needs
-#   install-packages.sh windows  the show's, and what building the Windows programs needs
+#   install-packages.sh web      what building and serving the web page needs
+#   install-packages.sh windows  what building the Windows programs and running them under wine needs
 #   install-packages.sh all      all of it, and what the tests, benchmarks and package checks need (the default)
 set -euo pipefail
 source "$(dirname "$0")/steps.sh"
 what=${1:-all}
 
-# The compiler and build tools, the libraries the programs link, ffmpeg,
-# which records the show to a video where there is no display to show it on,
-# and man, which reads the programs' manual pages.
-show_packages=(
+# The compiler and build tools and the libraries the programs link: every
+# build configures the programs, the web page's too, whose converters run here.
+build_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libasound2-dev libadplug-dev zlib1g-dev libpng-dev
-  ffmpeg man-db
 )
+# The show's, besides: ffmpeg, which records the show to a video where there
+# is no display to show it on, and man, which reads the programs' manual pages.
+show_packages=("${build_packages[@]}" ffmpeg man-db)
 # cpack reads the programs' library dependencies with dpkg-shlibdeps
 # (dpkg-dev), which tells programs from other files with file; a release
 # (build.sh release) packs the Windows programs with zip.
@@ -50,8 +51,8 @@ windows_packages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev wine wine64)
 case $what in
   show) packages=("${show_packages[@]}") ;;
   package) packages=("${show_packages[@]}" "${package_packages[@]}") ;;
-  web) packages=("${show_packages[@]}" "${web_packages[@]}") ;;
-  windows) packages=("${show_packages[@]}" "${windows_packages[@]}") ;;
+  web) packages=("${build_packages[@]}" "${web_packages[@]}") ;;
+  windows) packages=("${build_packages[@]}" "${windows_packages[@]}") ;;
   all) packages=("${show_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
                  "${windows_packages[@]}") ;;
   *) echo "usage: install-packages.sh [show|package|web|windows|all]" >&2; exit 2 ;;

@@ -76,7 +76,7 @@ void write_title(const fs::path& path, const indexed_image& image) {
 run_result convert_picture(const picture_sources& source, const fs::path& dir) {
   write_title(dir / "title.png", source.title);
   write_file(dir / "number_glyphs.txt", source.glyphs);
-  return run(std::string(PICTURE_CONVERTER) + " " + quoted(dir / "title.png") + " " +
+  return run(quoted(PICTURE_CONVERTER) + " " + quoted(dir / "title.png") + " " +
                  quoted(dir / "number_glyphs.txt") + " '" + source.number + "' " +
                  quoted(dir / "out.cpp"),
              dir);
@@ -251,9 +251,9 @@ TEST(FontConverter, RefusesABrokenSourceNamingTheFaultAndWritesNothing) {
     std::string font = real_font;
     refusal.damage(font);
     write_file(dir / "font.txt", font);
-    run_result result = run(std::string(FONT_CONVERTER) + " " + quoted(dir / "font.txt") + " " +
-                                quoted(dir / "out.cpp"),
-                            dir);
+    run_result result =
+        run(quoted(FONT_CONVERTER) + " " + quoted(dir / "font.txt") + " " + quoted(dir / "out.cpp"),
+            dir);
     EXPECT_NE(result.status, 0);
     EXPECT_NE(result.errors.find(refusal.message), std::string::npos) << result.errors;
     expect_nothing_written(dir);

@@ -15,9 +15,9 @@ std::string bytes_of(const uint8_t* block, int size) {
 
 TEST(ExportAssets, WritesTheCompiledInBlocksByteForByteAndExitsWithoutTheShow) {
   fs::path dir = scratch("export");
-  run_result result = run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir) + " >" +
-                              quoted(dir / "out.txt"),
-                          dir);
+  run_result result =
+      run(quoted(INTRO_RECORD) + " --export-assets " + quoted(dir) + " >" + quoted(dir / "out.txt"),
+          dir);
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(read_file(dir / "out.txt"), "") << "the show ran";
   EXPECT_EQ(read_file(dir / "picture_block.bin"), bytes_of(picture_block, picture_block_size));
@@ -27,12 +27,12 @@ TEST(ExportAssets, WritesTheCompiledInBlocksByteForByteAndExitsWithoutTheShow) {
 
 TEST(ExportAssets, MakesAMissingFolderButNotAMissingParent) {
   fs::path dir = scratch("export_missing");
-  run_result made = run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir / "new"), dir);
+  run_result made = run(quoted(INTRO_RECORD) + " --export-assets " + quoted(dir / "new"), dir);
   EXPECT_EQ(made.status, 0) << made.errors;
   EXPECT_EQ(read_file(dir / "new" / "font_block.bin"), bytes_of(font_block, font_block_size));
 
   run_result refused =
-      run(std::string(INTRO_RECORD) + " --export-assets " + quoted(dir / "absent" / "new"), dir);
+      run(quoted(INTRO_RECORD) + " --export-assets " + quoted(dir / "absent" / "new"), dir);
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.errors.find((dir / "absent" / "new").string() + ": cannot make it"),
             std::string::npos)

@@ -27,15 +27,27 @@ path_without() {  # folder program...
   for name in "$@"; do rm -f "$folder/$name"; done
 }
 
+# git on the checkout, whoever owns it: root running a user's clone is
+# refused by git otherwise, and its file list is all that is asked of it.
+checkout_git() {
+  git -C "$source_dir" -c safe.directory='*' "$@"
+}
+
+# In the checkout unpacked from a source tarball, where git cannot tell:
+# every file but what the builds, README's examples and a release make in it
+# (the folders .gitignore keeps out of a clone).
+tarball_files() {
+  (cd "$source_dir" && find . \( -path './build*' -o -path ./out -o -path './dist*' \) -prune -o -type f -print0)
+}
+
 # Copies the checkout's files to DEST, readable by every user, as the user
 # of as_user may not enter the folder this one lies in (root's home is mode
 # 700): what git tracks and what it would, or, unpacked from a source
-# tarball, every file but the builds.
+# tarball, its own files.
 copy_checkout() {  # dest
   mkdir -p "$1"
-  (cd "$source_dir" && if [ -e .git ] && command -v git >/dev/null; then git ls-files -co --exclude-standard -z; else
-    find . -path './build*' -prune -o -type f -print0; fi | grep -z -v -E '^(\./)?build' |
-    xargs -0 cp --parents -t "$1")
+  (cd "$source_dir" && if [ -e .git ] && command -v git >/dev/null; then checkout_git ls-files -co --exclude-standard -z; else
+    tarball_files; fi | grep -z -v -E '^(\./)?build' | xargs -0 cp --parents -t "$1")
   chmod -R a+rX "$1"
 }
 

@@ -39,7 +39,8 @@ CASES
 # owns them here: the show's, what README's "Using it" runs (man, ffmpeg);
 # the Debian package's, the tools cpack runs to make it (dpkg-shlibdeps, and
 # file, which it runs on every installed file); the web page's, what builds
-# and serves it, but not the browsers and servers only its tests use.
+# and serves it, but neither the show's recorder and manual reader nor the
+# browsers and servers only its tests use.
 bin=$work/package-list/bin
 stub "$bin" ""
 declare -A lines
@@ -61,6 +62,9 @@ package dpkg-shlibdeps yes
 package file yes
 web emcc yes
 web node yes
+web cmake yes
+web ffmpeg no
+web man no
 web chromium no
 web firefox-esr no
 web WebKitWebDriver no

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # What a newcomer meets, each in a build of its own (slow: a stage of
 # test.sh, not a ctest test):
-# - as a user without root, `build.sh programs` builds what `cmake --install`
-#   and the Debian package take, and both then work;
+# - as a user without root, `build.sh show` builds the show and its manual
+#   page, which README's first steps use, then `build.sh programs` what
+#   `cmake --install` and the Debian package take, and both then work;
 # - without emscripten, broken emscripten, or no network for the FM emulator's
 #   source package, `build.sh all` says in one line that the web page was
 #   skipped and why, and builds the rest;
 # - without ffmpeg the recorder's tests, without chromium or npm the web
-#   page's, without file the package's, are skipped, not failed.
+#   page's, without file the package's, are skipped, not failed;
+# - with a home that cannot be written, the web page's tests still run.
 #   newcomer.sh BUILD_DIR   (the full build, for the web page's tests)
 source "$(dirname "$0")/common.sh"
 main_build=$(cd "$1" && pwd)
@@ -19,9 +21,14 @@ newcomer() { (cd "$tree" && as_user env INTRO_BUILD_DIR="$build" "$@" 2>&1 </dev
 no_emscripten=$work/no-emscripten
 path_without "$no_emscripten" emcc emcmake em++
 
-# The programs, as a user, then installed and packaged from that build.
+# The show, as a user, then the programs, installed and packaged from that build.
 mkdir -p "$build"
 [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$work" "$build"
+output=$(PATH=$no_emscripten newcomer bash scripts/build.sh show) || fail "build.sh show: $output"
+for file in bin/walruses-intro man/walruses-intro.6; do
+  [ -e "$build/$file" ] || fail "build.sh show did not make $file: $output"
+done
+[ ! -e "$build/bin/intro-record" ] || fail "build.sh show built more than the show"
 output=$(PATH=$no_emscripten newcomer bash scripts/build.sh programs) || fail "build.sh programs: $output"
 ! grep -q -E '^-- |^\[[0-9]+/' <<<"$output" || fail "build.sh programs shows cmake's or ninja's output: $output"
 installed=$work/installed
@@ -76,12 +83,14 @@ if command -v emcc >/dev/null 2>&1; then
   expect_web_skipped "no apt sources" "could not download the FM emulator's source package .*: the machine's apt sources .* name no archive" \
     APT_CONFIG="$no_sources/apt.conf"
   # An emcc that fails its check in words of its own, in a build of its own
-  # (a build keeps the emcc it found).
+  # (a build keeps the emcc it found), on a machine with the web page's
+  # packages only (no GTest, no Google Benchmark).
   broken=$work/broken-emcc
   path_without "$broken" emcc
   printf '#!/bin/sh\necho "emcc: cannot find its configuration" >&2\nexit 1\n' >"$broken/emcc"
   chmod +x "$broken/emcc"
-  output=$(cd "$tree" && PATH=$broken INTRO_BUILD_DIR="$work/broken-build" bash scripts/build.sh web 2>&1 </dev/null) &&
+  output=$(cd "$tree" && PATH=$broken INTRO_BUILD_DIR="$work/broken-build" bash scripts/build.sh web \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON 2>&1 </dev/null) &&
     fail "a failing emcc: build.sh web ended with 0: $output"
   grep -q -x "web page: skipped: emscripten does not work: emcc --check ended with 1: emcc: cannot find its configuration" <<<"$output" ||
     fail "a failing emcc: its reason is not given: $output"
@@ -109,5 +118,9 @@ if [ -d "$main_build/web" ]; then
   output=$(PATH=$no_npm NODE_PATH= node "$source_dir/tests/web/virtual_time_test.js" chromium "$main_build/web" "$main_build/bin/intro-record" 2>&1) || status=$?
   [ "$status" -eq 77 ] && grep -q -x 'skipped: the chromium tests need their driver puppeteer-core, not installed.*' <<<"$output" ||
     fail "without its driver, the browser test ended with $status, not skipped: $output"
+  # A home that cannot be written, even by root: the driver installs and
+  # firefox starts all the same.
+  output=$(HOME=/proc/self ctest --test-dir "$main_build" --output-on-failure -R '^web_virtual_time_firefox$' 2>&1) ||
+    fail "with a home that cannot be written: $output"
 fi
 echo "newcomer checks: all passed"

@@ -23,6 +23,9 @@
 namespace {
 namespace fs = std::filesystem;
 
+// A path as one word of a shell command, wherever the build lies.
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
 std::string read_file(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -39,9 +42,9 @@ run_result compile(const std::string& score_text, const fs::path& work) {
   fs::remove_all(work);
   fs::create_directories(work);
   std::ofstream(work / "song.score", std::ios::binary) << score_text;
-  std::string command = std::string(SCORE_COMPILER) + " " + (work / "song.score").string() +
-                        " --cpp " + (work / "out.cpp").string() + " --hsc " +
-                        (work / "out.hsc").string() + " 2> " + (work / "errors.txt").string();
+  std::string command = quoted(SCORE_COMPILER) + " " + quoted(work / "song.score") + " --cpp " +
+                        quoted(work / "out.cpp") + " --hsc " + quoted(work / "out.hsc") + " 2> " +
+                        quoted(work / "errors.txt");
   int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(work / "errors.txt")};
 }
@@ -148,9 +151,8 @@ TEST(ScoreCompiler, WritesIntoFifosAndLeavesThemFifos) {
     ASSERT_GE(held[i], 0);
     readers[i] = std::thread([&, i] { got[i] = read_file(work / names[i]); });
   }
-  std::string command = std::string(SCORE_COMPILER) + " " + (work / "song.score").string() +
-                        " --cpp " + (work / "out.cpp").string() + " --hsc " +
-                        (work / "out.hsc").string();
+  std::string command = quoted(SCORE_COMPILER) + " " + quoted(work / "song.score") + " --cpp " +
+                        quoted(work / "out.cpp") + " --hsc " + quoted(work / "out.hsc");
   EXPECT_EQ(std::system(command.c_str()), 0);
   for (int i = 0; i < 2; ++i) {
     close(held[i]);

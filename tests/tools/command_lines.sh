@@ -15,28 +15,29 @@ status_of() { local status=0; "$@" >/dev/null 2>&1 || status=$?; echo "$status";
 song=assets/music_module.hsc
 [ -s "$song" ] || fail "--export-assets left no song"
 
-# The statuses: 0 done, 1 the show's own, 2 every error, for either tool.
-while IFS='|' read -r expected arguments; do
+# The statuses: 0 done, 1 the show's own, 2 every error, for either tool
+# (named by its variable's name, as its path may hold spaces).
+while IFS='|' read -r expected tool arguments; do
   read -r -a words <<<"$arguments"
-  expect_equal "status of ${words[*]}" "$(status_of "${words[@]}")" "$expected"
+  expect_equal "status of $tool ${words[*]}" "$(status_of "${!tool}" "${words[@]}")" "$expected"
 done <<CASES
-0|$recorder --help
-0|$recorder --version
-0|$renderer --version
-1|$recorder --keys=0,0
-1|$recorder --keys 0,0 --
-2|$recorder --keys
-2|$recorder --no-such-option
-2|$recorder stray-argument
-2|$recorder --keys 0,0 --trace - --wav -
-0|$renderer --ticks=4 --wav=w.wav $song
-0|$renderer --ticks 4 --opl-log o.log -- $song
-2|$renderer $song
-2|$renderer --ticks 4 --wav w.wav
-2|$renderer --ticks 4 --wav w.wav $song $song
-2|$renderer --ticks 4 --wav - --opl-log - $song
-2|$renderer --ticks 4 --wav w.wav absent.hsc
-2|$renderer --ticks 4 --wav nowhere/w.wav $song
+0|recorder|--help
+0|recorder|--version
+0|renderer|--version
+1|recorder|--keys=0,0
+1|recorder|--keys 0,0 --
+2|recorder|--keys
+2|recorder|--no-such-option
+2|recorder|stray-argument
+2|recorder|--keys 0,0 --trace - --wav -
+0|renderer|--ticks=4 --wav=w.wav $song
+0|renderer|--ticks 4 --opl-log o.log -- $song
+2|renderer|$song
+2|renderer|--ticks 4 --wav w.wav
+2|renderer|--ticks 4 --wav w.wav $song $song
+2|renderer|--ticks 4 --wav - --opl-log - $song
+2|renderer|--ticks 4 --wav w.wav absent.hsc
+2|renderer|--ticks 4 --wav nowhere/w.wav $song
 CASES
 
 # A run with no output asks for nothing, and says so.
@@ -44,10 +45,14 @@ message=$("$renderer" "$song" 2>&1 >/dev/null) || true
 [[ $message == "hsc-render: nothing to write"* ]] || fail "no output: '$message'"
 # A device that takes nothing: the reason is given, for the WAV's header too.
 if [ -c /dev/full ]; then
-  for tool in "$renderer --ticks 4 --wav /dev/full $song" "$recorder --keys 0,0 --wav /dev/full"; do
-    message=$($tool 2>&1 >/dev/null) && fail "$tool: written into a full device"
-    [[ $message == *"cannot write /dev/full: No space left on device"* ]] || fail "$tool: '$message'"
-  done
+  while read -r tool arguments; do
+    read -r -a words <<<"$arguments"
+    message=$("${!tool}" "${words[@]}" 2>&1 >/dev/null) && fail "$tool $arguments: written into a full device"
+    [[ $message == *"cannot write /dev/full: No space left on device"* ]] || fail "$tool $arguments: '$message'"
+  done <<FULL
+renderer --ticks 4 --wav /dev/full $song
+recorder --keys 0,0 --wav /dev/full
+FULL
 fi
 
 # A control character in a name or a value is shown quoted in every message,

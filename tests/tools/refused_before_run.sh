@@ -84,7 +84,7 @@ if chattr +a flagged/app.txt flagged/app-folder 2>/dev/null && chattr +i flagged
   done <<CASES
 recorder|--keys 0,0 --trace app.txt|intro-record: cannot write app.txt: Operation not permitted
 recorder|--keys 0,0 --trace imm.txt|intro-record: cannot write imm.txt: Operation not permitted
-renderer|--ticks 4 --wav app.txt $song|hsc-render: cannot write app.txt: Operation not permitted
+renderer|--ticks 4 --wav app.txt ../assets/music_module.hsc|hsc-render: cannot write app.txt: Operation not permitted
 recorder|--keys 0,0 --trace app-folder/new.txt|intro-record: cannot write app-folder/new.txt: Operation not permitted (its folder is append-only)
 recorder|--keys 0,0 --trace app-folder/old.txt|intro-record: cannot write app-folder/old.txt: Operation not permitted (its folder is append-only)
 recorder|--keys 0,0 --png-dir app-folder/frames|intro-record: --png-dir app-folder/frames: cannot make it: Operation not permitted (its folder is append-only)

@@ -37,7 +37,7 @@ recorder|>&-|--keys 0,0 --trace -|intro-record: cannot write standard output: Ba
 recorder|>&-|--keys 0,0 --trace /dev/stdout --wav out.wav|intro-record: cannot write /dev/stdout: Bad file descriptor
 recorder|2>&-|--keys 0,0 --wav /dev/stdout|
 recorder|>&-|--help|intro-record: cannot write standard output: Bad file descriptor
-renderer|>&-|--ticks 4 --wav - $song|hsc-render: cannot write standard output: Bad file descriptor
+renderer|>&-|--ticks 4 --wav - "$song"|hsc-render: cannot write standard output: Bad file descriptor
 renderer|>&-|--version|hsc-render: cannot write standard output: Bad file descriptor
 CASES
 # With standard error closed, nothing of the WAV went out either.

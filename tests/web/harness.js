@@ -244,11 +244,13 @@ async function withBrowser(engine, webDir, run, extraArguments = []) {
   const started = [];
   let session;
   try {
-    let env = {};
+    // A home of the test's own: firefox does not start where the user's
+    // cannot be written (a read-only home).
+    let env = { HOME: dir };
     if (engine.sound) {
       const pulse = await startPulse(dir);
       started.push(pulse.server);
-      env = pulse.env;
+      env = { ...env, ...pulse.env };
     }
     if (engine.name === 'webkit') {
       const x = await startXvfb();

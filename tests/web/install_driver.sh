@@ -6,6 +6,12 @@
 set -uo pipefail
 folder=$1
 log=$folder/npm-ci.log
+# npm keeps its downloads in the home folder; where that cannot be written
+# (a read-only home, or none), they are kept beside the driver instead of
+# failing the install.
+if [ -z "${npm_config_cache:-}" ] && ! { mkdir -p "${HOME:-/nonexistent}/.npm" && [ -w "$HOME/.npm" ]; } 2>/dev/null; then
+  export npm_config_cache=$folder/npm-cache
+fi
 npm ci --no-audit --no-fund --prefix "$folder" >"$log" 2>&1
 status=$?
 [ "$status" -ne 0 ] || exit 0
