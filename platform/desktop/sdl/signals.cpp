@@ -37,10 +37,7 @@ void end_at_limit(int) {
 
 void end_within(std::chrono::seconds limit, int how) {
   state.at_limit.store(how);
-  struct sigaction action {};
-  action.sa_handler = end_at_limit;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGALRM, &action, nullptr);
+  set_signal_handler(SIGALRM, end_at_limit, 0);
   alarm(static_cast<unsigned>(limit.count()));
 }
 
