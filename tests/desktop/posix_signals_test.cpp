@@ -2,6 +2,7 @@
 // either of them catches or ignores.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
