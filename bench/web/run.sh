@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the web page's budgets in Debian's chromium: the page's size
 # gzip-compressed, the retrace rate and lateness over 60 s, the first frame
-# after the start gesture, and the page's CPU next to a bare canvas page.
-# Usage: bench/web/run.sh [build directory, default build]   (about 4 minutes)
+# after the start gesture (warm and cold loads), and the page's CPU next to a
+# bare canvas page with the chip, side by side, three times.
+# Usage: bench/web/run.sh [build directory, default build]   (about 5 minutes;
+# WEB_BENCH_SECONDS=30 measures 30 s windows, WEB_BENCH_RUNS=N the CPU N times)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
