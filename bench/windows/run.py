@@ -6,8 +6,8 @@
   in a 960x720 window for the same time, the show ended by a key after
   SHOW_SECONDS (its closing fade then takes 0.9 s), the loop after as long.
   Each with the renderer SDL picks and with SDL_RENDER_DRIVER=software, in
-  turn three times. The CPU is the wine process's own, all its threads, as
-  Linux counts it, over its lifetime.
+  turn three times, and the three together. The CPU is the wine process's
+  own, all its threads, as Linux counts it, over its lifetime.
 - The Windows recorder's speed against the Linux one: the same show to a
   trace and a WAV, best of three each.
 
@@ -88,6 +88,7 @@ def main():
                                             ["--software"])):
             env = wine.environment(SDL_AUDIODRIVER="dummy", **variables)
             figures = []
+            totals = [0.0, 0.0]
             for _ in range(RUNS):
                 show_cores, _, status = cores_of(["wine", show], env, work,
                                                  end_show_after(SHOW_SECONDS, display))
@@ -96,6 +97,10 @@ def main():
                 loop_cores, _, _ = cores_of(
                     ["wine", loop] + flags + [str(SHOW_SECONDS + CLOSING_SECONDS)], env, work)
                 figures.append(f"{show_cores:.3f} / {loop_cores:.3f} cores: {show_cores / loop_cores:.2f} ×")
+                totals = [totals[0] + show_cores, totals[1] + loop_cores]
+            # A few milliseconds of CPU a second part one run from the next,
+            # so the runs are also weighed together.
+            figures.append(f"together {totals[0] / totals[1]:.2f} ×")
             rows.append((f"show vs bare loop, {renderer}, {RUNS} runs in turn", "; ".join(figures)))
         outputs = ["--keys", RECORDED_KEYS, "--trace", "run.trace", "--wav", "run.wav"]
         windows = best_wall(["wine", os.path.join(WINDOWS, "bin", "intro-record.exe")] + outputs,
