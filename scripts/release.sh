@@ -68,6 +68,12 @@ video() {
 # archives are, file_id.diz at the top where a board's upload check looks.
 windows_zip() {
   local windows=$build/windows program
+  # Where this build cannot make the Windows programs, what lies in
+  # windows/ is from some build before, not this one's.
+  if [ -f "$build/windows-skipped.txt" ]; then
+    echo "skipped: the Windows programs cannot be built here: $(cat "$build/windows-skipped.txt")"
+    return "$step_skip"
+  fi
   for program in walruses-intro intro-record hsc-render; do
     if [ ! -f "$windows/bin/$program.exe" ] || [ ! -d "$windows/licences" ]; then
       echo "skipped: no Windows build in $windows (bash scripts/build.sh windows makes it)"
