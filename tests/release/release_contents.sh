@@ -69,7 +69,7 @@ elif [ ! -f "$zip" ]; then
 else
   unzip -q -d "$work/zip" "$zip" || fail "$zip_file does not unpack"
   # Flat, as BBS archives are: file_id.diz at the top, where a board's upload check reads it.
-  for file in walruses-intro.exe intro-record.exe hsc-render.exe walruses-intro.nfo file_id.diz \
+  for file in walruses-intro.exe walruses-intro.com intro-record.exe hsc-render.exe walruses-intro.nfo file_id.diz \
     walruses-intro.png; do
     [ -f "$work/zip/$file" ] || fail "$zip_file has no $file"
   done
