@@ -228,6 +228,22 @@ withPage(webDir, async (browser, address) => {
       assert.strictEqual(await page.$eval('#status', (e) => e.textContent), '');
       await page.close();
     }],
+    ['a run on a key script takes no click as a start, while it loads or when its script is refused', async () => {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.emulateNetworkConditions({ download: 300 * 1024, upload: 100 * 1024, latency: 100 });
+      await page.goto(`${index}?keys=0,0`, { waitUntil: 'domcontentloaded' });
+      await page.mouse.click(640, 300);
+      await page.waitForFunction(() => window.intro.status !== undefined, { timeout: 30000 });
+      await sleep(500);
+      assert.deepStrictEqual(await page.evaluate(() => [window.intro.status, window.intro.console.split('\n').length]), [1, 4]);
+      await page.goto(`${index}?keys=1,x`);
+      await page.mouse.click(640, 300);
+      await page.keyboard.press('KeyQ');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    }],
     ['opened as a file: the screen says to serve the folder, wherever the folder came from, and offers nothing that cannot work', async () => {
       const page = await browser.newPage();
       await page.goto(`file://${path.resolve(webDir)}/index.html`);

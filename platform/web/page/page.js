@@ -210,9 +210,14 @@
     if (event.ctrlKey || event.altKey || event.metaKey || browsersKeys.test(event.key)) return true;
     return (event.key === 'Enter' || event.key === ' ') && !!event.target.closest?.('a[href], button, input, summary');
   }
+  // The start screen invites a gesture as soon as it is seen, while the
+  // program may still be arriving; a run on a key script takes none.
+  function startable() {
+    return show.phase === 'gate' || show.phase === 'loading' && !show.failed && !virtual && !!show.loading;
+  }
   function press(event) {
     if (event.type === 'keydown' && (event.repeat || modifiers.has(event.key))) return;
-    if (show.phase === 'gate' || show.phase === 'loading' && !show.failed) {
+    if (startable()) {
       if (browsersBeforeStart(event)) return;
       event.preventDefault();
       start(event.timeStamp);
@@ -397,7 +402,7 @@
     if (early) sayStatus('The intro is still loading; it starts as soon as it has arrived.');
     show.loading.then((module) => { sayStatus(''); begin(module, gestureTime); }, () => {});
   }
-  intro.start = () => { if (show.phase === 'gate' || show.phase === 'loading' && !show.failed) start(performance.now()); };
+  intro.start = () => { if (startable()) start(performance.now()); };
   againButton.addEventListener('click', () => {
     load();
     start(performance.now());
