@@ -11,7 +11,7 @@ source "$(dirname "$0")/common.sh"
 tree=$work/tree
 mkdir -p "$tree/scripts" "$tree/tests/setup" "$tree/build"
 cp "$source_dir/test.sh" "$tree/"
-cp "$source_dir/scripts/steps.sh" "$source_dir/scripts/install-packages.sh" "$tree/scripts/"
+cp "$source_dir/scripts/steps.sh" "$source_dir/scripts/ctest-steps.sh" "$source_dir/scripts/install-packages.sh" "$tree/scripts/"
 
 stand_in() {  # file, body
   printf '#!/usr/bin/env bash\nsource "$(dirname "$0")/%s"\n%s\n' "$3" "$2" >"$tree/$1"

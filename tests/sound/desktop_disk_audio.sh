@@ -45,20 +45,15 @@ case $sound in
   *) echo "unknown sound case $sound" >&2; exit 2 ;;
 esac
 
-# Without -noreset the server starts itself afresh whenever its last client
-# leaves, and refuses the clients that come meanwhile (SDL connects twice).
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>"$work/xvfb.log")
-xvfb_pid=$!
-show_pid=
+source "$(dirname "$0")/../virtual_display.sh"
+xvfb_pid= show_pid=
 cleanup() {
   # A program that failed its check may not answer a stop signal any more.
   [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-# Ready once it has written its display number and the newline after it.
-read -r -t 60 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$display
+start_virtual_display "$work/xvfb.log" || { echo "Xvfb did not start" >&2; exit 1; }
 
 "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 show_pid=$!
