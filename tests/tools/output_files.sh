@@ -5,12 +5,11 @@
 # and a run that fails, at its first failed write, leaves every old file.
 # Usage: output_files.sh INTRO_RECORD HSC_RENDER WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 recorder=$1 renderer=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -d "$work/small" ] && mountpoint -q "$work/small"; then umount -l "$work/small"; fi
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 # Runs a tool, taking the show's own status 1 as success.
 run() { local status=0; "$@" || status=$?; [ "$status" -le 1 ] || fail "$*: exit status $status"; }
 

@@ -7,12 +7,11 @@
 # only as root, and say so when skipped.
 # Usage: refused_before_run.sh INTRO_RECORD HSC_RENDER WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 recorder=$1 renderer=$2 work=$3
 # Flags a killed run left would keep the folder from being removed.
 if [ -d "$work" ] && [ "$(id -u)" = 0 ]; then chattr -R -a -i "$work" 2>/dev/null || true; fi
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 skipped() { echo "skipped (needs root): $*"; }
 is_root() { [ "$(id -u)" = 0 ]; }
 
