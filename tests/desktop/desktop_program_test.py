@@ -60,6 +60,18 @@ def start_x_server(screen="1280x1024x24"):
     return server, ":" + said.decode().strip()
 
 
+def eventually(look, good):
+    """What `look` gives once `good` holds of it, or what it gave last when
+    the patience ran out: a window is drawn again when its program gets to
+    it, which a loaded machine may put off for a while."""
+    give_up = time.monotonic() + PATIENCE
+    seen = look()
+    while not good(seen) and time.monotonic() < give_up:
+        time.sleep(0.1)
+        seen = look()
+    return seen
+
+
 def x(display, *command, timeout=PATIENCE):
     result = subprocess.run(list(command), env=dict(os.environ, DISPLAY=display),
                             capture_output=True, text=True, timeout=timeout)
@@ -86,9 +98,12 @@ class Run:
         self.started = time.monotonic()
 
     def window(self):
+        """This run's window, by the process that owns it: on a machine that
+        others share, their windows may come to a display that is not theirs."""
         give_up = time.monotonic() + PATIENCE
         while time.monotonic() < give_up and self.running():
-            found = x(self.display, "xdotool", "search", "--name", "^" + TITLE + "$")
+            found = x(self.display, "xdotool", "search", "--all", "--pid", str(self.process.pid), "--name",
+                      "^" + TITLE + "$")
             if found:
                 return int(found.split()[0])
             time.sleep(0.1)
@@ -337,19 +352,23 @@ def test_window_drawn_again_when_uncovered_and_resized(display):
         run.process.kill()
         return
     cover_screen_for_a_while(display, 0.5)
-    time.sleep(0.3)
-    green = colour_counts(display, window, "window_uncovered.png").get("#00FF00", 0)
+    green = eventually(lambda: colour_counts(display, window, "window_uncovered.png").get("#00FF00", 0),
+                       lambda left: left == 0)
     check(green == 0, f"a window that was covered shows all of the picture again ({green} pixels left green)")
     x(display, "xdotool", "windowsize", str(window), "1000", "500")
-    time.sleep(0.5)
-    shot = os.path.join(WORK, "window_resized.png")
-    x(display, "import", "-window", str(window), shot)
-    size = x(display, "identify", "-format", "%wx%h", shot)
-    bar = x(display, "convert", shot, "-crop", "160x500+0+0", "+repage", "-format", "%k %[fx:maxima]",
-            "info:")
+
+    def resized_shot():
+        shot = os.path.join(WORK, "window_resized.png")
+        x(display, "import", "-window", str(window), shot)
+        size = x(display, "identify", "-format", "%wx%h", shot)
+        bar = x(display, "convert", shot, "-crop", "160x500+0+0", "+repage", "-format", "%k %[fx:maxima]",
+                "info:")
+        return size, bar, x(display, "convert", shot, "-format", "%k", "info:")
+
+    size, bar, shown = eventually(resized_shot, lambda seen: seen[:2] == ("1000x500", "1 0") and
+                                  seen[2].isdigit() and int(seen[2]) > 1)
     check(size == "1000x500" and bar == "1 0",
           f"resized to 1000x500 ({size}) the picture has a black bar at the side ({bar!r}: colours, brightest)")
-    shown = x(display, "convert", shot, "-format", "%k", "info:")
     check(shown.isdigit() and int(shown) > 1, f"resized, the window shows the frame ({shown} colours)")
     run.press("space")
     check_ended_through_closing(run, *run.finish(), "a key after the resize")

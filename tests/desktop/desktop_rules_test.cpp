@@ -122,7 +122,7 @@ TEST(RetraceClock, RefreshesFallOnAFixedGridWithoutDrift) {
   for (int n = 1; n <= 1000; ++n) {
     // Each wait is asked a little after the last one returned.
     int64_t asked = 1000 + refresh_offset_ns(n - 1) + 5000;
-    ASSERT_EQ(next_retrace_deadline(clock, asked, 0), 1000 + refresh_offset_ns(n));
+    ASSERT_EQ(next_retrace_deadline(clock, asked, -1), 1000 + refresh_offset_ns(n));
   }
 }
 
@@ -145,52 +145,62 @@ TEST(RetraceClock, LateWaitsAreDueAtOnceAndTheGridStays) {
       {refresh_offset_ns(9) + retrace_stall_ns, 9},  // late by the bound exactly: still the grid
   };
   for (const late_call& call : calls)
-    // However much the music missed: short of a stall, every refresh is drawn.
-    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked, call.asked),
+    // Without sound none of the time was heard: short of a stall, every refresh is drawn still.
+    EXPECT_EQ(next_retrace_deadline(clock, origin + call.asked, -1),
               origin + refresh_offset_ns(call.refresh))
         << "asked at " << call.asked;
 }
 
-TEST(RetraceClock, AStallMovesTheGridByWhatTheMusicMissed) {
+TEST(RetraceClock, AStallMovesTheGridByWhatTheSoundDidNotPlay) {
   int64_t second = 1000000000;
+  // Ten waits asked on time while the music plays, then three seconds lost
+  // before the eleventh is asked for.
+  int64_t last_asked = refresh_offset_ns(9);
+  int64_t woken = refresh_offset_ns(11) + 3 * second;
+  int64_t since_ask = woken - last_asked;
   struct stall {
     const char* what;
-    int64_t unheard;  // of the three seconds
-    int64_t moved;    // how far the grid moves on
+    int64_t heard;  // of the time since the last wait was asked for; -1: no sound
+    int64_t moved;  // how far the grid moves on
   } stalls[] = {
-      {"the process stopped, or no music", 3 * second, 3 * second},
-      {"the show's thread held, the music played on", 0, 0},
-      {"a buffer of music played after the stop", 3 * second - second / 50,
-       3 * second - second / 50},
-      {"the sound's clock read a little ahead", -second / 100, 0},
-      {"more unheard than the wait is late", 5 * second, 3 * second},
+      {"the process stopped, its sound too", 0, 3 * second},
+      {"no sound", -1, 3 * second},
+      {"the show's thread held, the music played on", since_ask, 0},
+      {"the sound played a second of it", second, since_ask - second},
+      {"the sound's clock read a little ahead", since_ask + second / 100, 0},
   };
   for (const stall& s : stalls) {
     retrace_clock clock = retrace_clock_starting_at(0);
-    for (int n = 1; n <= 10; ++n) next_retrace_deadline(clock, refresh_offset_ns(n - 1), 0);
-    // Held for three seconds between two waits.
-    int64_t woken = refresh_offset_ns(11) + 3 * second;
-    EXPECT_EQ(next_retrace_deadline(clock, woken, s.unheard), refresh_offset_ns(11) + s.moved)
+    auto sound = [&](int64_t now) { return s.heard < 0 ? -1 : now; };
+    for (int n = 1; n <= 10; ++n)
+      next_retrace_deadline(clock, refresh_offset_ns(n - 1), sound(refresh_offset_ns(n - 1)));
+    int64_t sound_now = s.heard < 0 ? -1 : last_asked + s.heard;
+    EXPECT_EQ(next_retrace_deadline(clock, woken, sound_now), refresh_offset_ns(11) + s.moved)
         << s.what;
     // The grid goes on from there: the next refresh a period on, or raced to.
-    int64_t next = next_retrace_deadline(clock, woken + 5000, 0);
+    int64_t next =
+        next_retrace_deadline(clock, woken + 5000, sound_now < 0 ? -1 : sound_now + 5000);
     EXPECT_LE(std::abs(next - (refresh_offset_ns(12) + s.moved)), 1) << s.what;
   }
 }
 
 namespace {
+// Where a show is held up: in its own work between two waits, or in a wait
+// (drawing, or asleep until the refresh), where it spends most of its time
+// and where a stop or a sleep of the machine most often finds it.
+enum class held_in { work, wait };
+
 // A show's frame loop on a simulated clock: each frame's work, then the
 // wait, whose sleep ends late by what the machine gives. Now and then the
-// show is held up before a wait: its own thread only (the music plays on),
-// or the whole process stopped (the music, played by the same process,
-// stops too). At every return it notes how far the picture (the refreshes
-// drawn) is from the music (the time it has played).
+// show is held up: its own thread only (the music plays on), or the whole
+// process stopped (the music, played by the same process, stops too). At
+// every return it notes how far the picture (the refreshes drawn) is from
+// the music (the time it has played, the sound output's clock).
 struct simulated_show {
   int64_t now = 0;
-  int64_t music = 0;  // how much the music has played
+  int64_t music = 0;
   retrace_clock clock = retrace_clock_starting_at(0);
   int64_t retraces = 0;
-  int64_t returned = 0, music_at_return = 0;
   int64_t worst_offset = 0;  // picture against music, either way
 
   int64_t offset() const { return refresh_offset_ns(retraces) - music; }
@@ -200,15 +210,13 @@ struct simulated_show {
     if (music_plays) music += time;
   }
 
-  void frame(int64_t work, int64_t wake_lateness, int64_t hold, bool music_stops) {
+  void frame(int64_t work, int64_t wake_lateness, int64_t hold, held_in where, bool music_stops) {
     pass(work, true);
-    pass(hold, !music_stops);
-    int64_t unheard = (now - returned) - (music - music_at_return);
-    int64_t deadline = next_retrace_deadline(clock, now, unheard);
+    if (where == held_in::work) pass(hold, !music_stops);
+    int64_t deadline = next_retrace_deadline(clock, now, music);
+    if (where == held_in::wait) pass(hold, !music_stops);
     pass(std::max<int64_t>(0, deadline - now) + wake_lateness, true);
     ++retraces;
-    returned = now;
-    music_at_return = music;
     worst_offset = std::max(worst_offset, std::abs(offset()));
   }
 };
@@ -220,14 +228,18 @@ TEST(RetraceClock, PictureKeepsTimeWithTheMusicOnABusyMachine) {
   int64_t near = 6 * period;  // a few refreshes late at most, as the machine wakes the show
   struct machine {
     const char* name;
-    int64_t hold;      // every 1500 frames
+    int64_t hold;  // every 1500 frames
+    held_in where;
     bool music_stops;  // the whole process was stopped
     int64_t bound;     // of picture against music, at any time
   } machines[] = {
-      {"late wakes", 0, false, near},
-      {"the show's thread held for 0.2 s", 200000000, false, 200000000 + near},
-      {"the show's thread held for 1 s", 1000000000, false, 1000000000 + near},
-      {"the process stopped for 2 s", 2000000000, true, near},
+      {"late wakes", 0, held_in::work, false, near},
+      {"the show's thread held for 0.2 s", 200000000, held_in::work, false, 200000000 + near},
+      {"the show's thread held for 1 s as it drew", 1000000000, held_in::wait, false,
+       1000000000 + near},
+      {"the process stopped for 2 s as it worked", 2000000000, held_in::work, true, near},
+      {"the process stopped for 2 s as it waited", 2000000000, held_in::wait, true, near},
+      {"the machine slept for 10 s as the show waited", 10000000000, held_in::wait, true, near},
   };
   for (const machine& m : machines) {
     simulated_show show;
@@ -235,7 +247,7 @@ TEST(RetraceClock, PictureKeepsTimeWithTheMusicOnABusyMachine) {
       // Wakes a little late, often by more than the rest of the period, now and then by a few
       // refreshes, as beside a busy loop on every core.
       int64_t lateness = n % 7 == 3 ? period + period / 5 : n % 97 == 0 ? 4 * period : 50000;
-      show.frame(period / 3, lateness, n % 1500 == 700 ? m.hold : 0, m.music_stops);
+      show.frame(period / 3, lateness, n % 1500 == 700 ? m.hold : 0, m.where, m.music_stops);
     }
     EXPECT_LE(show.worst_offset, m.bound) << m.name;
     // A minute of music, and the picture with it: as many refreshes as the music's time holds.

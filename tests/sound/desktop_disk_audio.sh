@@ -126,7 +126,9 @@ case $sound in
     sleep "$(awk -v shown="$window_shown" -v now="$(now)" -v wanted="$key_seconds" \
                'BEGIN { left = shown + wanted - now; print (left > 0 ? left : 0) }')"
     key_seconds=$(awk -v shown="$window_shown" -v now="$(now)" 'BEGIN { print now - shown }')
-    xdotool mousemove --window "$window" 480 360 key Return ;;
+    # The key goes to the window that has the focus, and another client on
+    # the display (a shared machine's) may have taken it.
+    xdotool windowfocus "$window" mousemove --window "$window" 480 360 key Return ;;
 esac
 
 if [ "$sound" = stalled-signals ]; then

@@ -22,6 +22,9 @@ inline constexpr int64_t retrace_stall_ns = 250000000;
 struct retrace_clock {
   int64_t origin_ns;  // on the monotonic clock: where refresh 0 ends
   int64_t count;      // refreshes handed out since the origin
+  // When the last wait was asked for, and the sound's clock then (-1 without sound).
+  int64_t asked_ns;
+  int64_t sound_at_ask_ns;
 };
 
 retrace_clock retrace_clock_starting_at(int64_t now_ns);
@@ -33,11 +36,12 @@ retrace_clock retrace_clock_starting_at(int64_t now_ns);
 // the show draws as many refreshes as the grid holds, keeping time with the
 // music, which plays on the sound card's clock.
 //
-// A wait more than retrace_stall_ns late comes after a stall, and the grid
-// moves on by as much of it as the music did not play (`unheard_ns`, of the
-// time since the last wait returned): all of it when the process was
-// stopped or the machine slept, or when there is no music, so the show goes
-// on from now instead of racing through the lost time; none of it when only
-// the show's own thread was held and the music played on, which the
-// picture then catches up with.
-int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns, int64_t unheard_ns);
+// `sound_now_ns` is the sound output's clock, how much it has played (-1
+// without sound). A wait more than retrace_stall_ns late comes after a
+// stall, and the grid moves on by as much of the time since the last wait
+// was asked for as the sound did not play: all of it when the process was
+// stopped or the machine slept (most likely while the show slept in that
+// wait), or when there is no music, so the show goes on from now instead of
+// racing through the lost time; none of it when only the show's own thread
+// was held and the music played on, which the picture then catches up with.
+int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns, int64_t sound_now_ns);

@@ -12,31 +12,14 @@ namespace {
 // What the display shows, and when it last showed it.
 struct display_state {
   uint32_t shown_colours[256] = {};  // black until the first load, as nothing is drawn before it
-  retrace_clock refreshes{0, 0};
+  retrace_clock refreshes = retrace_clock_starting_at(0);
   int64_t last_shown_ns = 0;
-  // When the last wait returned, and the sound's clock then (-1 without sound).
-  int64_t returned_ns = 0;
-  int64_t sound_at_return_ns = -1;
 };
 display_state state;
 
 void show_now(int64_t now_ns) {
   window_show(vga_memory, state.shown_colours);
   state.last_shown_ns = now_ns;
-}
-
-void note_return(int64_t now_ns) {
-  state.returned_ns = now_ns;
-  state.sound_at_return_ns = sound_clock_ns(now_ns);
-}
-
-// Of the time since the last wait returned, how much the sound did not play:
-// all of it without sound.
-int64_t unheard_since_return(int64_t now_ns) {
-  int64_t sound_now = sound_clock_ns(now_ns);
-  int64_t elapsed = now_ns - state.returned_ns;
-  if (sound_now < 0 || state.sound_at_return_ns < 0) return elapsed;
-  return elapsed - (sound_now - state.sound_at_return_ns);
 }
 }  // namespace
 
@@ -47,7 +30,6 @@ void bios_set_video_mode(int mode) {
     if (!window_open()) process_exit(2);
     catch_stop_signals();
     state.refreshes = retrace_clock_starting_at(monotonic_now_ns());
-    note_return(monotonic_now_ns());
     show_now(monotonic_now_ns());
   } else if (mode != 0x13 && window_is_open()) {
     window_close();
@@ -64,13 +46,11 @@ void vga_wait_retrace() {
   // The memory does not change while the show waits, so that refresh can be
   // drawn now; the wait then ends on time, however long the drawing took.
   int64_t asked_ns = monotonic_now_ns();
-  int64_t deadline =
-      next_retrace_deadline(state.refreshes, asked_ns, unheard_since_return(asked_ns));
+  int64_t deadline = next_retrace_deadline(state.refreshes, asked_ns, sound_clock_ns(asked_ns));
   show_now(monotonic_now_ns());
   sleep_until_ns(deadline);
   // The refresh that just ended shows what was drawn above.
   state.last_shown_ns = monotonic_now_ns();
-  note_return(state.last_shown_ns);
   pump_events();
 }
 
