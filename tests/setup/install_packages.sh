@@ -13,10 +13,7 @@ script=$work/scripts/install-packages.sh
 
 # Every package looks missing; sudo is whatever the case puts in bin/.
 stub() {  # folder, sudo's body or "" for no sudo
-  path_without "$1" sudo dpkg-query
-  rm -f "$1/dpkg-query" "$1/sudo"  # links to the machine's own, never to be written through
-  printf '#!/bin/sh\necho "unknown ok not-installed"\nexit 1\n' >"$1/dpkg-query"
-  chmod +x "$1/dpkg-query"
+  path_without_packages "$1"
   if [ -n "$2" ]; then printf '#!/bin/sh\n%s\n' "$2" >"$1/sudo" && chmod +x "$1/sudo"; fi
 }
 

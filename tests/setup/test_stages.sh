@@ -29,9 +29,7 @@ exit 1' steps.sh
 
 # No sudo, and every package looks missing: the real install-packages.sh.
 bin=$work/no-sudo
-path_without "$bin" sudo dpkg-query
-printf '#!/bin/sh\necho "unknown ok not-installed"\nexit 1\n' >"$bin/dpkg-query"
-chmod +x "$bin/dpkg-query"
+path_without_packages "$bin"
 chmod -R a+rX "$tree"  # the copy the user runs, as it may not enter the checkout's folder
 status=0
 output=$(PATH=$bin as_user bash "$tree/test.sh" 2>&1 </dev/null) || status=$?
