@@ -11,6 +11,7 @@ const { withPage } = require('../../tests/web/harness.js');
 const [webDir, recorder] = process.argv.slice(2);
 const retraceHz = 25175000 / 359200;
 const settle = 5000, window_ms = 1000 * Number(process.env.WEB_BENCH_SECONDS || 60);
+const cpuRuns = Number(process.env.WEB_BENCH_RUNS || 3);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const clockTicks = Number(execFileSync('getconf', ['CLK_TCK']).toString()) || 100;
 
@@ -74,44 +75,73 @@ function songWrites() {
   return writes;
 }
 
-async function measure(label, dir, open) {
-  return withPage(dir, async (browser, address) => {
+// Pages, each in a browser of its own, all measured over the same window, so
+// that a machine busy with other work weighs on them alike.
+async function measure(dir, cases) {
+  const opened = [];
+  const openFrom = (i) => i === cases.length ? measureOpened(opened) : withPage(dir, async (browser, address) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 1000 });
-    await open(page, address);
-    await sleep(settle);
-    const pid = browser.process().pid;
-    const cpu0 = cpuSeconds(pid), wall0 = Date.now();
-    const start = await page.evaluate(() => window.intro ? {
-      retraces: window.intro.retraces, time: window.intro.timing.lastWake, lag: window.intro.soundLag(),
-      wake: window.intro.timing.wakeLateness.length, shown: window.intro.timing.shownLateness.length } : {});
-    await sleep(window_ms);
-    const cpu = cpuSeconds(pid) - cpu0, wall = (Date.now() - wall0) / 1000;
-    const end = await page.evaluate((start) => window.intro ? {
-      retraces: window.intro.retraces, time: window.intro.timing.lastWake, lag: window.intro.soundLag(),
-      wake: window.intro.timing.wakeLateness.slice(start.wake),
-      shown: window.intro.timing.shownLateness.slice(start.shown), sound: window.intro.sound } : { sound: window.bare.sound },
-      start);
-    console.error(`${label}: ${(cpu / wall * 100).toFixed(1)} % of a core`);
-    return { cpu: cpu / wall, start, end };
+    await cases[i].open(page, address);
+    opened.push({ ...cases[i], browser, page });
+    return openFrom(i + 1);
   }, ['--autoplay-policy=no-user-gesture-required']);
+  return openFrom(0);
+}
+const figures = (start) => window.intro ? {
+  retraces: window.intro.retraces, time: window.intro.timing.lastWake, lag: window.intro.soundLag(),
+  wake: window.intro.timing.wakeLateness.slice(start?.wake ?? 0), shown: window.intro.timing.shownLateness.slice(start?.shown ?? 0),
+  sound: window.intro.sound } : { sound: window.bare.sound };
+async function measureOpened(opened) {
+  await sleep(settle);
+  const starts = [];
+  for (const { browser, page } of opened) {
+    const start = await page.evaluate(figures);
+    starts.push({ cpu: cpuSeconds(browser.process().pid), start: { ...start, wake: start.wake?.length, shown: start.shown?.length } });
+  }
+  const wall0 = Date.now();
+  await sleep(window_ms);
+  const wall = (Date.now() - wall0) / 1000;
+  const results = [];
+  for (const [i, { label, browser, page }] of opened.entries()) {
+    const cpu = (cpuSeconds(browser.process().pid) - starts[i].cpu) / wall;
+    console.error(`${label}: ${(cpu * 100).toFixed(1)} % of a core`);
+    results.push({ cpu, start: starts[i].start, end: await page.evaluate(figures, starts[i].start) });
+  }
+  return results;
 }
 
-// From the click on the gate to the first frame on the screen, on fresh loads.
-async function firstFrames(dir, count) {
+// From the click on the gate to the first frame on the screen: `count` loads
+// one after another in one browser (warm), or each the first load of a
+// browser just started with a fresh profile (cold).
+async function firstFrame(page, address) {
+  await page.goto(`${address}index.html`);
+  await page.waitForFunction(() => window.intro.ready);
+  await page.mouse.click(640, 480);
+  await page.waitForFunction(() => window.intro.timing.firstFrame !== undefined);
+  return page.evaluate(() => window.intro.timing.firstFrame);
+}
+// As a visitor's browser: sound only after a gesture (the harness's default).
+const userGesture = [];
+async function firstFramesWarm(dir, count) {
   return withPage(dir, async (browser, address) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 1000 });
     const times = [];
-    for (let i = 0; i < count; ++i) {
-      await page.goto(`${address}index.html`);
-      await page.waitForFunction(() => window.intro.ready);
-      await page.mouse.click(640, 480);
-      await page.waitForFunction(() => window.intro.timing.firstFrame !== undefined);
-      times.push(await page.evaluate(() => window.intro.timing.firstFrame));
-    }
+    for (let i = 0; i < count; ++i) times.push(await firstFrame(page, address));
     return times;
-  }, ['--autoplay-policy=no-user-gesture-required']);
+  }, userGesture);
+}
+async function firstFramesCold(dir, count) {
+  const times = [];
+  for (let i = 0; i < count; ++i) {
+    times.push(await withPage(dir, async (browser, address) => {
+      const page = (await browser.pages())[0] || await browser.newPage();
+      await page.setViewport({ width: 1280, height: 1000 });
+      return firstFrame(page, address);
+    }, userGesture));
+  }
+  return times;
 }
 
 (async () => {
@@ -121,32 +151,40 @@ async function firstFrames(dir, count) {
   fs.copyFileSync(path.join(__dirname, 'bare.html'), path.join(staged, 'bare.html'));
   const writes = songWrites();
 
-  const first = await firstFrames(staged, 10);
-  const show = await measure('the show', staged, async (page, address) => {
+  const warm = await firstFramesWarm(staged, 10);
+  const cold = await firstFramesCold(staged, 10);
+  const theShow = { label: 'the show', open: async (page, address) => {
     await page.goto(`${address}index.html`);
     await page.waitForFunction(() => window.intro.ready);
     await page.mouse.click(640, 480);
-  });
-  const bare = await measure('bare canvas', staged, (page, address) => page.goto(`${address}bare.html`));
-  const bareChip = await measure('bare canvas + chip', staged, async (page, address) => {
+  } };
+  const bareChipPage = { label: 'bare canvas + chip', open: async (page, address) => {
     await page.goto(`${address}bare.html`);
     await page.evaluate((w) => window.startChip(w), writes);
-  });
+  } };
+  const runs = [];
+  for (let i = 0; i < cpuRuns; ++i) {
+    const [show, bareChip] = await measure(staged, [theShow, bareChipPage]);
+    runs.push({ show, bareChip });
+  }
+  const [bare] = await measure(staged, [{ label: 'bare canvas', open: (page, address) => page.goto(`${address}bare.html`) }]);
   fs.rmSync(staged, { recursive: true, force: true });
 
-  const e = show.end, s = show.start;
+  const show = runs[0].show, e = show.end, s = show.start;
   const rate = (e.retraces - s.retraces) / ((e.time - s.time) / 1000);
+  const frames = (times) => `median ${percentile(times, 0.5).toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms`;
+  const cores = (run) => `${run.show.cpu.toFixed(3)} / ${run.bareChip.cpu.toFixed(3)}`;
   const report = {
     'gzip size of the page (HTML, JS, wasm)': `${(size.packed / 1024).toFixed(1)} KB (${(size.raw / 1024).toFixed(1)} KB raw); budget 300 KB`,
     [`retrace rate over ${window_ms / 1000} s`]: `${rate.toFixed(4)} Hz (${((rate / retraceHz - 1) * 100).toFixed(4)} %); budget within 0.05 % of ${retraceHz.toFixed(4)} Hz`,
     '99th percentile lateness of the retrace wake-ups': `${percentile(e.wake, 0.99).toFixed(2)} ms`,
     '99th percentile lateness of the shown frames (display refresh after the retrace)': `${percentile(e.shown, 0.99).toFixed(2)} ms`,
     'sound heard after its frame, at the start and the end of the window': `${s.lag.toFixed(1)} ms, ${e.lag.toFixed(1)} ms; target within 30 ms`,
-    'first frame after the start gesture, 10 loads': `median ${percentile(first, 0.5).toFixed(1)} ms, worst ${Math.max(...first).toFixed(1)} ms; budget 100 ms`,
-    'CPU, the show': `${(show.cpu * 100).toFixed(1)} % of a core`,
-    'CPU, bare canvas page': `${(bare.cpu * 100).toFixed(1)} %`,
-    'CPU, bare canvas page + the chip alone in its worklet': `${(bareChip.cpu * 100).toFixed(1)} %`,
-    'CPU ratio, show / (bare page + chip alone)': `${(show.cpu / bareChip.cpu).toFixed(2)} x; budget 1.1 x`,
+    'first frame after the start gesture, 10 loads in one browser': `${frames(warm)}; budget 20 ms`,
+    'first frame after the start gesture, 10 first loads of a fresh browser': `${frames(cold)}; budget 50 ms`,
+    'CPU, bare canvas page': `${(bare.cpu * 100).toFixed(1)} % of a core`,
+    [`CPU, the show / bare canvas page + the chip alone in its worklet, side by side over the same window, ${cpuRuns} runs`]:
+      `${runs.map(cores).join(', ')} cores: ${runs.map((run) => (run.show.cpu / run.bareChip.cpu).toFixed(2)).join(', ')} x; budget 1.1 x`,
     'sound': JSON.stringify(e.sound),
   };
   for (const [what, figure] of Object.entries(report)) console.log(`${what}: ${figure}`);

@@ -15,8 +15,38 @@ std::string html_escaped(const std::string& text) {
   return out;
 }
 
-bool fill_page_template(const std::string& page, const page_values& values, std::string& filled,
-                        std::string& error) {
+namespace {
+// The page without the lines that begin "@?name@" where name's value is
+// empty, and without that mark on the others.
+bool keep_lines_with_values(const std::string& page, const page_values& values, std::string& kept,
+                            std::string& error) {
+  kept.clear();
+  for (size_t at = 0; at < page.size();) {
+    size_t end = page.find('\n', at);
+    end = end == std::string::npos ? page.size() : end + 1;
+    std::string line = page.substr(at, end - at);
+    at = end;
+    size_t close = line.rfind("@?", 0) == 0 ? line.find('@', 2) : std::string::npos;
+    if (close == std::string::npos) {
+      kept += line;
+      continue;
+    }
+    std::string name = line.substr(2, close - 2);
+    auto value = values.find(name);
+    if (value == values.end()) {
+      error = "the page names @?" + name + "@, which has no value";
+      return false;
+    }
+    if (!value->second.empty()) kept += line.substr(close + 1);
+  }
+  return true;
+}
+}  // namespace
+
+bool fill_page_template(const std::string& template_text, const page_values& values,
+                        std::string& filled, std::string& error) {
+  std::string page;
+  if (!keep_lines_with_values(template_text, values, page, error)) return false;
   filled.clear();
   size_t at = 0;
   for (;;) {

@@ -8,6 +8,8 @@
 
 using page_values = text_values;
 
+// A line that begins "@?name@" is kept, without that mark, only where name's
+// value is not empty (a fact the build may not have been told).
 // False with `error` naming the first @name@ that has no value.
 bool fill_page_template(const std::string& page, const page_values& values, std::string& filled,
                         std::string& error);

@@ -66,7 +66,6 @@ void vga_wait_retrace() {
     return;
   }
   web_page_frame_ready();
-  web_live_sound_catch_up();
   web_page_wait_retrace();
   web_live_sound_catch_up();
 }
@@ -94,7 +93,7 @@ void process_exit(int status) {
     virtual_machine_exit(status);
     web_virtual_run_end(status);
   } else {
-    web_live_sound_catch_up();  // the stop's writes
+    web_live_sound_finish();  // the stop's writes
   }
   web_page_exit(status);
   std::abort();  // the page stops the program; it never comes back here

@@ -14,14 +14,25 @@ foreach(file ${INTRO_TEXT_FONT} ${INTRO_TEXT_FONT_LICENCE})
   endif()
 endforeach()
 
-# The release's files, offered when they sit beside the page.
+# The release's files, offered when they sit beside the page, the program's
+# name as a download installs it, and the release's date at the page's top.
 include(${PROJECT_SOURCE_DIR}/cmake/release_files.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/release_date.cmake)
 set(page_values
   version=${PROJECT_VERSION}
+  program_name=${PROJECT_NAME}
+  release_date=${release_date_words}
+  release_date_iso=${release_date_iso}
   zip_file=${release_zip_file}
   package_file=${release_package_file}
   video_file=${release_video_file}
   page_address=${INTRO_WEB_ADDRESS})
+# A link preview's large picture needs the picture's whole address.
+if(INTRO_WEB_ADDRESS)
+  list(APPEND page_values twitter_card=summary_large_image)
+else()
+  list(APPEND page_values twitter_card=summary)
+endif()
 add_custom_command(OUTPUT ${out}/index.html
   COMMAND page-maker page ${page}/index.html ${out}/index.html ${page_values}
   DEPENDS page-maker ${page}/index.html VERBATIM)

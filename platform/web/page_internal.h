@@ -45,25 +45,31 @@ void web_page_video_mode(int mode);
 // Text for the text screen.
 void web_page_console(const char* text);
 
-// Whether the page has a running sound output for the chip. The page opens it
-// at the sound's rate, so this waits (briefly) until it runs or is given up.
+// Whether the browser can play the chip's sound here. Its output may start
+// later than the show; the music then joins the show where it has got to.
 int web_page_sound_available();
 
-// The sound output's clock: samples played since the switch to graphics mode.
+// Where the timer ticks must have got to, in samples since the switch to
+// graphics mode: the music heard now, on the sound output's clock once it
+// plays (on the retrace clock before), and how far ahead the writes must go.
 double web_page_sound_clock();
 
-// Chip writes for the sound output: pairs of (sample, register << 8 | value).
-// A pair whose register is web_chip_ramp_down_register, no register of the
-// chip, begins the output's ramp down at its sample instead (a stop follows).
-void web_page_send_chip_writes(const int32_t* pairs, int count);
+// Chip writes for the sound output, pairs of (sample, register << 8 | value),
+// and how far they reach: every write before the sample `until` has been
+// sent (infinity: no more writes come). The output plays only that far;
+// `count` may be 0. A pair whose
+// register is web_chip_ramp_down_register, no register of the chip, begins
+// the output's ramp down at its sample instead (a stop follows).
+void web_page_send_chip_writes(const int32_t* pairs, int count, double until);
 inline constexpr int web_chip_ramp_down_register = 0x100;
 
 // The process ended.
 void web_page_exit(int status);
 
-// A virtual-time run ended: the trace's text, the WAV file's bytes, the status.
-void web_page_virtual_run_done(const char* trace, int trace_size, const uint8_t* wav, int wav_size,
-                               int status);
+// A virtual-time run ended: its WAV file's bytes come first, a part at a
+// time (`size` bytes at `offset` of `total`), then the trace's text and the status.
+void web_page_virtual_run_wav(const uint8_t* part, int size, double offset, double total);
+void web_page_virtual_run_done(const char* trace, int trace_size, int status);
 
 // A virtual-time run could go on to retrace `end`, past the `longest` a page
 // runs: it is refused before it starts, and the program with it.

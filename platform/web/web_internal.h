@@ -12,6 +12,9 @@ void web_live_sound_start();
 // little ahead of what it plays.
 void web_live_sound_catch_up();
 
+// Live sound at the end: every write made so far goes to the output.
+void web_live_sound_finish();
+
 // A virtual-time run collects its trace and sound from the start.
 void web_virtual_run_start();
 

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,5 +133,51 @@ TEST(PageTemplate, FillsTheClosingLinesEscapedAndNamesAMissingValue) {
                         "</p> mail x@example.org a&lt;b&gt;&amp;&quot;c&#39;@");
   EXPECT_FALSE(fill_page_template("a @nothing_here@ b", values, filled, error));
   EXPECT_NE(error.find("@nothing_here@"), std::string::npos) << error;
+}
+
+TEST(PageTemplate, KeepsALineMarkedWithANameOnlyWhereItHasAValue) {
+  page_values values;
+  values["address"] = "https://example.org/w/";
+  values["none"] = "";
+  std::string filled, error;
+  ASSERT_TRUE(fill_page_template(
+      "a\n@?address@<m c=\"@address@p.png\">\n@?none@<m c=\"@none@\">\nb @?none@\n", values, filled,
+      error))
+      << error;
+  EXPECT_EQ(filled, "a\n<m c=\"https://example.org/w/p.png\">\nb @?none@\n");
+  EXPECT_FALSE(fill_page_template("@?unknown@x\n", values, filled, error));
+  EXPECT_NE(error.find("@?unknown@"), std::string::npos) << error;
+}
+
+// The page's link preview: a preview service wants whole addresses, so the
+// page names its picture and itself only where the build was told where the
+// page lives, and never by a relative address.
+TEST(PageTemplate, NamesThePreviewByItsWholeAddressOrNotAtAll) {
+  std::ifstream file(INTRO_PAGE_TEMPLATE);
+  std::stringstream read;
+  read << file.rdbuf();
+  const std::string page = read.str();
+  ASSERT_FALSE(page.empty()) << INTRO_PAGE_TEMPLATE;
+  page_values values;
+  const std::regex name(R"(@\??([a-z_]+)@)");
+  for (std::sregex_iterator at(page.begin(), page.end(), name), end; at != end; ++at)
+    values[(*at)[1]] = "x";
+  const std::regex preview_meta(
+      "<meta (property|name)=\"(og:url|og:image|twitter:image)\" content=\"([^\"]*)\"");
+  for (std::string address : {"https://example.org/walruses/", ""}) {
+    values["page_address"] = address;
+    std::string filled, error;
+    ASSERT_TRUE(fill_page_template(page, values, filled, error)) << error;
+    std::vector<std::string> named;
+    for (std::sregex_iterator at(filled.begin(), filled.end(), preview_meta), end; at != end; ++at)
+      named.push_back((*at)[2].str() + " " + (*at)[3].str());
+    if (address.empty()) {
+      EXPECT_TRUE(named.empty()) << named.front();
+    } else {
+      EXPECT_EQ(named, (std::vector<std::string>{"og:url " + address,
+                                                 "og:image " + address + "preview.png",
+                                                 "twitter:image " + address + "preview.png"}));
+    }
+  }
 }
 }  // namespace

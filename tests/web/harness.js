@@ -112,9 +112,10 @@ async function startPulse(dir) {
   return { server, env: { PULSE_SERVER: env.PULSE_SERVER, PULSE_RUNTIME_PATH: dir } };
 }
 
-// An X display of the test's own.
+// An X display of the test's own. -noreset: a server that starts afresh when
+// its last client leaves refuses the next one for a moment.
 async function startXvfb() {
-  const server = child('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1400x24', '-nolisten', 'tcp'],
+  const server = child('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1400x24', '-nolisten', 'tcp', '-noreset'],
                        { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   const display = await new Promise((resolve, reject) => {
     let text = '';

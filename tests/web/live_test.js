@@ -2,7 +2,7 @@
 // with sharp pixels, the show's own retrace rate, the worklet's sound, and a
 // key that leads to the closing lines and exit status 1.
 // The same in every engine, but for the picture's likeness and the buttons,
-// checked in chromium.
+// checked in chromium, and a page without Web Audio, not in WebKit.
 //   node live_test.js ENGINE WEB_DIR INTRO_RECORD
 'use strict';
 const assert = require('assert');
@@ -129,7 +129,7 @@ withBrowser(engine, webDir, async (session, address) => {
       assert.strictEqual(rows.length, 25, 'rows of the text screen');
       assert.ok(rows.every((row) => row.length === 80), 'columns of the text screen');
       assert.strictEqual(rows[0].trimEnd(), ended.console.split('\n')[0]);
-      assert.match(ended.statusLine, /exit status 1/);
+      assert.strictEqual(ended.statusLine, 'The intro has ended.');
       assert.strictEqual(ended.again, true, 'a way to run it again');
     }],
     chromium && ['the title picture filled the largest 4:3 area with sharp pixels', async () => {
@@ -140,7 +140,9 @@ withBrowser(engine, webDir, async (session, address) => {
       assert.strictEqual(result[0].size, '1600x1200', 'the picture in a 1600x1300 window');
       assert.ok(best > 0.999, `best likeness with the recorder's snapshots of retraces ${candidates[0]}..${candidates.at(-1)}: ${best}`);
     }],
-    ['without Web Audio the show runs silent, otherwise the same', async () => {
+    // WebDriver runs a script only once the page's own have run, and by then
+    // the page has made its sound output: not in WebKit.
+    engine.name !== 'webkit' && ['without Web Audio the show runs silent, otherwise the same', async () => {
       const silent = await session.newTab();
       await silent.beforeLoad('window.AudioContext = undefined; window.AudioWorkletNode = undefined;');
       await silent.goto(`${address}index.html`);

@@ -1,8 +1,10 @@
 // The page around the show as a visitor meets it: its head (description,
-// preview, favicon), the credits and the closing text screen against the
-// show's own lines, the page without JavaScript, the start screen on a desktop
-// and a touch screen, the sound controls, the downloads, phone layouts and the
-// choice of a calmer static.
+// link preview, favicon) and its top (what, for what, when), the screenshot
+// on it, the credits and the closing text screen against the show's own lines,
+// the page without JavaScript, the start screen on a desktop and a touch
+// screen, the keys that stay the browser's before the start, the sound
+// controls, the downloads, a failure screen, phone layouts and the choice of a
+// calmer static.
 //   node page_test.js WEB_DIR INTRO_RECORD ICON_DIR
 'use strict';
 const assert = require('assert');
@@ -36,6 +38,12 @@ async function open(browser, url, { width = 1280, height = 800, phone = false, r
   return page;
 }
 const shown = (page, selector) => page.$eval(selector, (e) => e.checkVisibility());
+// Where an element is drawn, and whether it is what is seen at its centre.
+const box = (page, selector) => page.$eval(selector, (e) => {
+  const r = e.getBoundingClientRect();
+  const seen = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return { left: r.left, top: r.top, width: r.width, height: r.height, onTop: !!seen && (seen === e || e.contains(seen)) };
+});
 // Device pixels a dot of the text face, as laid out (to the layout's 1/64 px).
 const whole = (scale) => scale >= 1 && Math.abs(scale - Math.round(scale)) < 1e-3;
 const gateText = (page) => page.$eval('#gate', (gate) => gate.innerText);
@@ -93,23 +101,34 @@ withPage(webDir, async (browser, address) => {
   const lines = closingLines();
 
   await runCases([
-    ['the head describes the show and has its favicon and preview from the build', async () => {
+    ['the head describes the show, the top says what, for what and when, and the page shows a screenshot', async () => {
       const page = await open(browser, index);
       const head = await page.evaluate(() => {
         const meta = (key) => document.querySelector(`meta[name="${key}"], meta[property="${key}"]`)?.content;
         return {
-          title: document.title, description: meta('description'), ogTitle: meta('og:title'), ogImage: meta('og:image'),
-          card: meta('twitter:card'), twitterImage: meta('twitter:image'),
+          title: document.title, description: meta('description'), ogTitle: meta('og:title'),
+          card: meta('twitter:card'), addressed: ['og:url', 'og:image', 'twitter:image'].map(meta).filter(Boolean),
           icons: [...document.querySelectorAll('link[rel~="icon"]')].map((l) => [l.getAttribute('sizes'), l.href]),
         };
       });
       assert.match(head.title, /Walruses BBS/);
       assert.ok(head.description.includes(lines[1]), `the description names the makers: ${head.description}`);
-      assert.ok(head.ogTitle && head.card === 'summary_large_image' && head.twitterImage === head.ogImage);
-      const preview = await fetch(new URL(head.ogImage, index));
+      // Built without the page's address: no preview by a relative address, which link previews cannot use.
+      assert.ok(head.ogTitle && head.card === 'summary');
+      assert.deepStrictEqual(head.addressed, []);
+      const top = await box(page, '#masthead .facts');
+      assert.ok(top.onTop && top.top >= 0 && top.top + top.height <= 60, `the facts line at the top: ${JSON.stringify(top)}`);
+      assert.match(await page.$eval('#masthead .facts', (e) => e.innerText), /^BBS intro · PC\b.* · \d{1,2} \w+ 20\d\d$/);
+      // The screenshot, drawn where the page's words are, is the preview picture.
+      await page.$eval('#about figure img', (img) => { img.scrollIntoView(); return img.decode(); });
+      const shot = await box(page, '#about figure img');
+      assert.ok(shot.onTop && shot.width >= 300 && Math.abs(shot.width / shot.height - 4 / 3) < 0.01, `the screenshot: ${JSON.stringify(shot)}`);
+      const source = await page.$eval('#about figure img', (img) => [img.currentSrc, img.naturalWidth, img.naturalHeight]);
+      const preview = await fetch(source[0]);
       assert.strictEqual(preview.headers.get('content-type'), 'image/png');
       const png = Buffer.from(await preview.arrayBuffer());
-      assert.deepStrictEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1600, 1200], 'the preview at 4:3');
+      assert.ok(png.equals(fs.readFileSync(path.join(webDir, 'preview.png'))), 'the screenshot is the preview picture');
+      assert.deepStrictEqual(source.slice(1), [1600, 1200], 'the preview at 4:3');
       assert.ok(head.icons.length >= 2, 'favicons');
       for (const [sizes, href] of head.icons) {
         const icon = Buffer.from(await (await fetch(href)).arrayBuffer());
@@ -122,7 +141,11 @@ withPage(webDir, async (browser, address) => {
       const page = await open(browser, index, { script: false });
       assert.deepStrictEqual((await page.$eval('#credits', (e) => e.textContent)).split('\n'), lines);
       assert.match(await page.$eval('#about', (e) => e.innerText), /How to watch[\s\S]*Photosensitivity/);
-      assert.match(await page.$eval('noscript', (e) => e.textContent), /needs JavaScript/);
+      // The sentence is drawn, inside the window, and nothing covers it.
+      const said = await box(page, 'noscript .gate');
+      assert.match(await page.$eval('noscript .gate', (e) => e.innerText), /needs JavaScript/);
+      assert.ok(said.onTop && said.width > 300 && said.height > 20 && said.top >= 0 && said.top + said.height <= 800,
+                `the sentence is seen: ${JSON.stringify(said)}`);
       for (const control of ['#controls', '#fullscreen', '#mute', '#volume', '#downloads'])
         assert.strictEqual(await shown(page, control), false, `${control} without JavaScript`);
       await page.close();
@@ -138,13 +161,21 @@ withPage(webDir, async (browser, address) => {
       assert.doesNotMatch(await gateText(phone), /[Cc]lick/);
       await phone.close();
     }],
-    ['the credits and the closing text screen are the show\'s own lines, in the text face at whole scales', async () => {
-      const page = await open(browser, index, { width: 1600, height: 1300 });
+    ['the credits and the closing text screen are the show\'s own lines, in the text face, in the picture\'s box', async () => {
+      const page = await open(browser, index);
       assert.deepStrictEqual((await page.$eval('#credits', (e) => e.textContent)).split('\n'), lines);
-      const screen = await runToEnd(page, () => page.mouse.click(800, 500));
+      let picture;
+      const screen = await runToEnd(page, async () => {
+        await page.mouse.click(640, 400);
+        await page.waitForFunction(() => window.intro.retraces > 0, { timeout: 20000 });
+        picture = await box(page, '#screen');
+      });
       assert.deepStrictEqual([screen.columns, screen.rows], [80, 25]);
       assert.deepStrictEqual(screen.lines.slice(0, 3).map((l) => l.trimEnd()), lines);
-      assert.ok(screen.scale.every(whole), `whole scales: ${screen.scale}`);
+      const text = await box(page, '#text-screen');
+      assert.ok(await shown(page, '#text-screen'), 'the text screen is seen');
+      for (const side of ['left', 'top', 'width', 'height'])
+        assert.ok(Math.abs(text[side] - picture[side]) < 0.5, `the text screen's ${side} ${text[side]}, the picture's ${picture[side]}`);
       // Every cell of the first row is the face's glyph of its character.
       const mismatches = await page.evaluate(async () => {
         const face = new Image();
@@ -164,6 +195,34 @@ withPage(webDir, async (browser, address) => {
         return wrong;
       });
       assert.strictEqual(mismatches, 0, 'cells of the first row unlike the face');
+      await page.close();
+    }],
+    ['before the start Tab and the browser\'s keys stay the browser\'s; any other key starts it, and then Tab ends it', async () => {
+      const page = await open(browser, index);
+      await page.keyboard.press('Tab');
+      assert.strictEqual(await page.evaluate(() => document.activeElement.getAttribute('href')), '#about');
+      for (const key of ['F11', 'F5', 'Escape']) await page.keyboard.press(key);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyL');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('Enter');  // on the link that has the focus: to the credits
+      await sleep(300);
+      assert.deepStrictEqual(await page.evaluate(() => [window.intro.phase, location.hash]), ['gate', '#about']);
+      await page.keyboard.press('KeyQ');
+      await page.waitForFunction(() => window.intro.retraces > 130, { timeout: 20000 });
+      await page.keyboard.press('Tab');
+      await page.waitForFunction(() => window.intro.status !== undefined, { timeout: 10000 });
+      await page.close();
+    }],
+    ['a browser without WebAssembly: the screen says what to do, and offers nothing that cannot work', async () => {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+      await page.goto(index);
+      await page.waitForFunction(() => window.intro?.error !== undefined, { timeout: 30000 });
+      assert.match(await gateText(page), /needs WebAssembly[\s\S]*Open the page in a current/);
+      assert.ok((await box(page, '#gate .start')).onTop, 'the failure is seen');
+      for (const control of ['#mute', '#volume', '#fullscreen', '#again'])
+        assert.strictEqual(await shown(page, control), false, `${control} on the failure screen`);
       await page.close();
     }],
     ['mute and volume set the sound, and using them does not end the show', async () => {
@@ -197,9 +256,9 @@ withPage(webDir, async (browser, address) => {
       await landscape.close();
       const portrait = await open(browser, index, { width: 390, height: 844, phone: true });
       const screen = await runToEnd(portrait, () => portrait.touchscreen.tap(195, 200));
-      const box = await portrait.$eval('#text-screen', (c) => { const r = c.getBoundingClientRect(); return [r.left, r.right, r.width]; });
-      assert.ok(box[0] >= 0 && box[1] <= 390, `the text screen within the screen's width: ${box}`);
-      assert.ok(box[2] / screen.columns >= 8, `columns of ${(box[2] / screen.columns).toFixed(1)} px`);
+      const edges = await portrait.$eval('#text-screen', (c) => { const r = c.getBoundingClientRect(); return [r.left, r.right, r.width]; });
+      assert.ok(edges[0] >= 0 && edges[1] <= 390, `the text screen within the screen's width: ${edges}`);
+      assert.ok(edges[2] / screen.columns >= 8, `columns of ${(edges[2] / screen.columns).toFixed(1)} px`);
       const words = (text) => text.split(/\s+/).filter(Boolean);
       assert.deepStrictEqual(words(screen.lines.join(' ')), words(lines.join(' ')), 'every word of the lines, in order');
       const number = lines[0].split('  ').at(-1);
@@ -228,27 +287,46 @@ withPage(webDir, async (browser, address) => {
       assert.ok(made.share > 0.3, `as made, ${(made.share * 100).toFixed(0)} % of the pixels swing by 0.1`);
     }],
   ]);
-}).then(() => {
-  const earlier = process.exitCode;
-  // The downloads, with a package beside a copy of the page and no video.
-  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'intro-page-'));
-  for (const name of fs.readdirSync(webDir)) fs.copyFileSync(path.join(webDir, name), path.join(copy, name));
+}).then(() => inCopy((copy) => {
+  // A package beside a copy of the page, and no video.
   const html = fs.readFileSync(path.join(copy, 'index.html'), 'utf8');
   const packageFile = html.match(/id="download-package"[^]*?href="([^"]+)"/)[1];
   fs.writeFileSync(path.join(copy, packageFile), 'a package');
-  return withPage(copy, async (browser, address) => {
-    await runCases([
-      ['downloads are offered only when they sit beside the page', async () => {
-        const page = await open(browser, `${address}index.html`);
-        await page.waitForFunction(() => !document.getElementById('downloads').hidden, { timeout: 5000 });
-        await sleep(300);
-        assert.strictEqual(await shown(page, '#download-package'), true, 'the package beside the page');
-        assert.strictEqual(await shown(page, '#download-video'), false, 'a video that is not there');
-        await page.close();
-      }],
-    ]);
-  }).finally(() => {
+}, (browser, address) => [
+  ['downloads are offered only when they sit beside the page, and name the program the build makes', async () => {
+    const page = await open(browser, `${address}index.html`);
+    await page.waitForFunction(() => !document.getElementById('downloads').hidden, { timeout: 5000 });
+    await sleep(300);
+    assert.strictEqual(await shown(page, '#download-package'), true, 'the package beside the page');
+    assert.strictEqual(await shown(page, '#download-video'), false, 'a video that is not there');
+    const program = await page.$eval('#download-package', (item) => item.innerText.match(/then run (\S+)\)/)?.[1]);
+    assert.ok(program && fs.existsSync(path.join(path.dirname(recorder), program)), `"then run ${program}": no such program built`);
+    await page.close();
+  }],
+])).then(() => inCopy((copy) => fs.rmSync(path.join(copy, 'intro.wasm')), (browser, address) => [
+  ['a program that does not arrive: the screen says so and what to do, and offers nothing that cannot work', async () => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(`${address}index.html`);
+    await page.waitForFunction(() => window.intro.error !== undefined, { timeout: 30000 });
+    const said = await gateText(page);
+    assert.match(said, /did not arrive[\s\S]*Reload the page to try again/);
+    assert.doesNotMatch(said, /ASSERTIONS|Aborted|exit status/);
+    assert.ok((await box(page, '#gate .start')).onTop, 'the failure is seen');
+    for (const control of ['#mute', '#volume', '#fullscreen', '#again'])
+      assert.strictEqual(await shown(page, control), false, `${control} on the failure screen`);
+    await page.close();
+  }],
+]));
+
+// Runs cases on a copy of the page that `change` alters.
+function inCopy(change, cases) {
+  const earlier = process.exitCode;
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'intro-page-'));
+  for (const name of fs.readdirSync(webDir)) fs.copyFileSync(path.join(webDir, name), path.join(copy, name));
+  change(copy);
+  return withPage(copy, (browser, address) => runCases(cases(browser, address))).finally(() => {
     fs.rmSync(copy, { recursive: true, force: true });
     if (earlier) process.exitCode = earlier;
   });
-});
+}

@@ -58,8 +58,9 @@ withBrowser(engine, webDir, (session, address) => runCases([
       ['keys=4294967296', /keys wants comma-separated whole numbers from 0 to 2147483647/],
       ['keys=5&limit=x', /limit wants a whole number > 0/],
       ['keys=5&limit=300', /still runs 300 retraces after the last scripted key/],
-      ['keys=0,2147483647', /could run to retrace 2147683647 .*at most 1000000 retraces/],
-      ['keys=5&limit=999999', /could run to retrace 1000004/]].map(([query, problem]) =>
+      ['keys=0,2147483647', /could run to retrace 2147683647 .*at most 500000 retraces/],
+      // Longer than the page's memory holds the run's sound: refused before it starts, not failing after minutes.
+      ['keys=650000', /could run to retrace 850000 .*at most 500000 retraces/]].map(([query, problem]) =>
     [`${query}: refused with a message`, async () => {
       const page = await session.newTab();
       await page.goto(`${address}index.html?${query}`);
@@ -71,7 +72,7 @@ withBrowser(engine, webDir, (session, address) => runCases([
       await page.close();
     }]),
   // Opened from a file, where browsers do not let the page fetch its modules:
-  // the page says why on its screen (or, where the engine lets it, runs).
+  // the page says why on its screen, and what to do (or, where the engine lets it, runs).
   ['keys=0,0 from a file: address: an outcome, and the reason when it cannot run', async () => {
     const page = await session.newTab();
     await page.goto(`${pathToFileURL(path.resolve(webDir, 'index.html'))}?keys=0,0`);
@@ -80,7 +81,7 @@ withBrowser(engine, webDir, (session, address) => runCases([
       [window.intro.error ?? null, window.intro.status ?? null, document.getElementById('gate').textContent]);
     if (status !== 1) {
       assert.match(error, /could not be loaded.*file: address/);
-      assert.strictEqual(line, error, 'the reason on the screen');
+      assert.match(line, /cannot run from a page opened as a file[\s\S]*Open it from a web server/);
     }
     await page.close();
   }],

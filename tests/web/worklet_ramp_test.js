@@ -36,11 +36,11 @@ function play(pairs, samples, stopFrame) {
   const context = workletClass();
   const module = new WebAssembly.Module(fs.readFileSync(path.join(webDir, 'fm-chip.wasm')));
   const worklet = new context.processor({ processorOptions: { module, rate } });
-  worklet.receive({ start: 0 });
-  worklet.receive({ writes: pairs });
+  worklet.player.receive({ writes: pairs, until: samples });
+  worklet.player.receive({ join: 1, from: 0, at: 0 });
   const heard = [];
   for (let frame = 0; frame < samples; frame += quantum) {
-    if (frame === stopFrame) worklet.receive({ stop: true });
+    if (frame === stopFrame) worklet.player.receive({ stop: true });
     context.currentFrame = frame;
     const out = new Float32Array(quantum);
     worklet.process([], [[out]]);

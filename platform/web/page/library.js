@@ -24,22 +24,20 @@ mergeInto(LibraryManager.library, {
   web_page_take_key: function () { Module.page.takeKey(); },
   web_page_video_mode: function (mode) { Module.page.videoMode(mode); },
   web_page_console: function (text) { Module.page.console(UTF8ToString(text)); },
-  web_page_sound_available: function () {
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.openSound().then(function (running) { wakeUp(running ? 1 : 0); });
-    });
-  },
+  web_page_sound_available: function () { return Module.page.soundAvailable() ? 1 : 0; },
   web_page_sound_clock: function () { return Module.page.soundClock(); },
-  web_page_send_chip_writes: function (pairs, count) {
-    Module.page.chipWrites(HEAP32.slice(pairs >> 2, (pairs >> 2) + 2 * count));
+  web_page_send_chip_writes: function (pairs, count, until) {
+    Module.page.chipWrites(HEAP32.slice(pairs >> 2, (pairs >> 2) + 2 * count), until);
   },
   web_page_exit: function (status) {
     Module.page.exit(status);
     throw 'unwind';
   },
-  web_page_virtual_run_done: function (trace, traceSize, wav, wavSize, status) {
-    Module.page.virtualRunDone(UTF8ToString(trace, traceSize), HEAPU8.slice(wav, wav + wavSize).buffer,
-                               status);
+  web_page_virtual_run_wav: function (part, size, offset, total) {
+    Module.page.virtualRunWav(HEAPU8.subarray(part, part + size), offset, total);
+  },
+  web_page_virtual_run_done: function (trace, traceSize, status) {
+    Module.page.virtualRunDone(UTF8ToString(trace, traceSize), status);
   },
   web_page_virtual_run_refused: function (end, longest) {
     Module.page.virtualRunRefused(end, longest);

@@ -140,9 +140,12 @@
   });
   applySound();
 
-  // ---- the text screen, drawn in the text mode's face with whole-number
-  // scales: 80 columns wherever a column can be at least 8 CSS pixels wide,
-  // otherwise (a phone held upright) the lines wrapped to the columns that fit.
+  // ---- the text screen, drawn in the text mode's face. Wherever a column can
+  // be at least 8 CSS pixels wide its 80 x 25 cells take the very box the
+  // picture had, at 4:3 as the monitor showed both modes (so its dots are as
+  // even as the picture's, not of whole device pixels); otherwise (a phone
+  // held upright) the lines are wrapped to the columns that fit, at
+  // whole-number scales.
   const text = $('text');
   const cellWidth = 9, cellHeight = 16;  // the VGA's text cell; the face's sheet has 16 x 16 of them
   const pixelAspect = 1.35;              // 720 x 400 dots shown at 4:3
@@ -176,14 +179,12 @@
     while (out.length && !out.at(-1)) out.pop();
     return out;
   }
-  // The columns, rows and whole-number scales (device pixels a dot) for a stage.
+  // The columns and rows for a stage, and the whole-number scales (device
+  // pixels a dot) where they do not fill it.
   function textLayout(rows, width, height, ratio) {
     const columns = rows[0]?.length || 80;
+    if (width >= columns * 8 * ratio) return { lines: rows, columns, fills: true };
     const legible = Math.max(1, Math.ceil(ratio * 8 / cellWidth - 1e-9));
-    for (let sx = Math.floor(width / (columns * cellWidth)); sx >= legible; --sx) {
-      const sy = Math.min(Math.round(sx * pixelAspect), Math.floor(height / (rows.length * cellHeight)));
-      if (sy >= sx) return { lines: rows, columns, sx, sy };
-    }
     const fit = Math.max(20, Math.floor(width / (legible * cellWidth)) - 1);  // a column's margin around them
     const lines = wrapped(rows, fit);
     const sx = legible;
@@ -199,7 +200,7 @@
     if (!showing) return;
     const ratio = devicePixelRatio || 1;
     const rows = text.textContent.split('\n');
-    const { lines, columns, sx, sy } = textLayout(rows, stage.clientWidth * ratio, stage.clientHeight * ratio, ratio);
+    const { lines, columns, sx, sy, fills } = textLayout(rows, stage.clientWidth * ratio, stage.clientHeight * ratio, ratio);
     screen.width = columns * cellWidth;
     screen.height = lines.length * cellHeight;
     const painter = screen.getContext('2d');
@@ -214,12 +215,16 @@
                           x * cellWidth, y * cellHeight, cellWidth, cellHeight);
       }
     });
-    const width = screen.width * sx / ratio, height = screen.height * sy / ratio;
-    // Centred on whole device pixels of the window, so every dot covers the same number of them.
-    const corner = stage.getBoundingClientRect();
-    const x0 = corner.left * ratio, y0 = corner.top * ratio;
-    const left = (Math.round(x0 + (stage.clientWidth * ratio - screen.width * sx) / 2) - x0) / ratio;
-    const top = (Math.round(y0 + (stage.clientHeight * ratio - screen.height * sy) / 2) - y0) / ratio;
+    let width = stage.clientWidth, height = stage.clientHeight, left = 0, top = 0;
+    if (!fills) {
+      width = screen.width * sx / ratio;
+      height = screen.height * sy / ratio;
+      // Centred on whole device pixels of the window, so every dot covers the same number of them.
+      const corner = stage.getBoundingClientRect();
+      const x0 = corner.left * ratio, y0 = corner.top * ratio;
+      left = (Math.round(x0 + (stage.clientWidth * ratio - screen.width * sx) / 2) - x0) / ratio;
+      top = (Math.round(y0 + (stage.clientHeight * ratio - screen.height * sy) / 2) - y0) / ratio;
+    }
     Object.assign(screen.style, { width: `${width}px`, height: `${height}px`, left: `${left}px`, top: `${top}px` });
     layer.textContent = lines.map((row) => row.padEnd(columns)).join('\n');
     layer.style.transform = 'none';

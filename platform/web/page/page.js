@@ -1,17 +1,10 @@
 // The page around the show: the start gate, the picture at the largest 4:3
-// size, the show's own retrace clock, keys, clicks and touches, the sound
-// output, the text screen after the show, and window.intro for whoever
-// watches (see the README). With ?keys=LIST it runs on virtual time instead.
+// size, keys, clicks and touches, the text screen after the show, and
+// window.intro for whoever watches (see docs/web-page.md); the retrace clock
+// (retrace-clock.js) and the sound output (sound-output.js) are their own
+// files. With ?keys=LIST it runs on virtual time instead.
 'use strict';
 (() => {
-  // Frames between asking the worklet to start and its start: more than the
-  // output renders ahead of what `currentTime` says, so the music's first
-  // writes, sent at the first retrace, are in time.
-  const soundLead = 2048;
-  const soundDrift = 25;  // ms the sound may lag or lead before the grid follows it
-  // How long the show waits at its start for the browser to run the sound output.
-  const soundPatience = 1500;  // ms
-
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const text = document.getElementById('text');
@@ -34,11 +27,15 @@
     screen: null,          // what the program attached: addresses, sizes, period, rate
     image: null, pixels: null,
     framesReady: 0, framesShown: 0,
-    clock: { origin: 0, last: 0, lastDeadline: undefined, waiter: null, behind: 0 },
+    clock: null,           // the retrace clock, once the program attached
     keys: 0, keyWaiter: null,
-    chip: null,            // the FM chip's compiled module, a promise (null: no Web Audio)
-    sound: null,           // { context, node, gain, rate, origin, running } once opened
+    sound: null,           // the sound output (none in a run on a key script)
     volume: 1,
+    soundAsked: 0,         // when the output was last asked to run
+    soundLateSaid: false,  // the line below the picture says the sound has not started
+    hidden: document.hidden,
+    wav: null,             // a run on a key script: its WAV file, while it arrives
+    failed: false,         // the screen says why the show cannot run
   };
 
   // What whoever watches the page reads, and the volume they may set.
@@ -49,7 +46,7 @@
     get: () => show.volume,
     set: (value) => {
       show.volume = Math.min(1, Math.max(0, Number(value) || 0));
-      if (show.sound) show.sound.gain.gain.value = show.volume;
+      show.sound?.setVolume(show.volume);
     },
   });
   function enter(phase) {
@@ -118,7 +115,8 @@
       present();
       show.framesShown = show.framesReady;
       if (intro.timing.firstFrame === undefined) intro.timing.firstFrame = performance.now() - intro.timing.gesture;
-      if (show.clock.lastDeadline !== undefined) keep(intro.timing.shownLateness, now - show.clock.lastDeadline);
+      const due = show.clock?.state.lastDeadline;
+      if (due !== undefined) keep(intro.timing.shownLateness, now - due);
     }
     requestAnimationFrame(refresh);
   }
@@ -140,96 +138,86 @@
   wakeChannel.port1.onmessage = () => wakeQueue.shift()();
   function soon(callback) { wakeQueue.push(callback); wakeChannel.port2.postMessage(0); }
 
-  // ---- the show's retrace clock: its own grid from the switch to graphics
-  // mode, on the page's steady clock. The waiting program is woken at a
-  // display refresh, or by a slow timer where the browser draws none (a hidden
-  // tab), and runs every retrace that is due, one after another: a wait whose
-  // retrace has passed returns at once, without going back to the browser.
-  const clock = show.clock;  // waiter: the program's wake-up; behind: retraces run in a row
+  // ---- the show's retrace clock (retrace-clock.js). The waiting program is
+  // woken at a display refresh, or by a slow timer where the browser draws
+  // none (a hidden tab), and runs every retrace that is due, one after
+  // another: a wait whose retrace has passed returns at once, without going
+  // back to the browser.
   setInterval(pump, 100);
   // A tab that hides stops its display refreshes: the next retrace wakes the
   // show by a timer, and sends the music's writes far enough ahead.
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden && clock.waiter) setTimeout(pump, clock.origin + (clock.last + 1) * show.screen.period - performance.now());
+    show.hidden = document.hidden;
+    if (show.hidden && show.clock?.state.waiter) setTimeout(pump, show.clock.nextDeadline() - performance.now());
   });
-  function due(now) { return clock.origin + (clock.last + 1) * show.screen.period <= now; }
-  function pass(now) {
-    const n = ++clock.last;
-    const deadline = clock.origin + n * show.screen.period;
-    intro.timing.lastWake = now;
-    keep(intro.timing.wakeLateness, now - deadline);
-    clock.lastDeadline = deadline;
-    intro.retraces++;
-    return n;
+  function retraceWoken(wakeUp) {
+    return (n) => {
+      const now = performance.now();
+      intro.timing.lastWake = now;
+      intro.timing.lastDue = show.clock.state.lastDeadline;
+      keep(intro.timing.wakeLateness, now - intro.timing.lastDue);
+      intro.retraces++;
+      wakeUp(n);
+    };
   }
   function pump() {
-    if (!clock.waiter) return;
+    if (!show.clock) return;
     const now = performance.now();
-    followSound(now);
-    // A page the browser froze for longer than the sound runs ahead does not
-    // race to catch up: the show pauses, as its music did.
-    const backlog = (now - clock.origin) / show.screen.period - clock.last;
-    if (backlog > maxBacklog()) clock.origin = now - clock.last * show.screen.period;
-    if (!due(now)) return;
-    const wakeUp = clock.waiter;
-    clock.waiter = null;
-    clock.behind = 0;
-    resume(wakeUp, pass(now));
+    askForSound(now);
+    const wakeUp = show.clock.wake(now);
+    if (wakeUp) resume(wakeUp);
   }
   function waitRetrace(wakeUp) {
-    const now = performance.now();
-    if (due(now) && ++clock.behind < maxBacklog()) { wakeUp(pass(now)); return; }
-    clock.waiter = wakeUp;
+    const woken = retraceWoken(wakeUp);
+    const n = show.clock.wait(performance.now(), woken);
+    if (n !== undefined) woken(n);
   }
-  function maxBacklog() { return 2000 / show.screen.period; }  // as far as the music runs ahead
-
-  // ---- the sound output's clock, against the page's. Time 0 of the show is
-  // when its first sample is heard. The grid keeps the page's steady clock;
-  // only an output that stalled so long that sound and pictures would part by
-  // more than a few frames moves it, so they stay within 30 ms of each other.
-  // The output's clock is its `currentTime`, less the latency it gives at the
-  // start (its own output timestamp and output latency are not asked for: in
-  // some browsers those queries into the sound system block the page). A
-  // reading counts only when it is plausible: not ahead of the page's clock
-  // since the start, and advancing a millisecond per millisecond since the
-  // last one; some browsers' clocks run fast or jump.
-  function heardNow(now) {
-    const sound = show.sound;
-    const stamp = { performanceTime: now, contextTime: sound.context.currentTime - sound.latency, at: now };
-    const last = sound.stamp;
-    sound.stamp = stamp;
-    if (!last) { sound.first = stamp; return null; }
-    const pageTime = now - last.at, played = (stamp.contextTime - last.contextTime) * 1000;
-    const ahead = (stamp.contextTime - sound.first.contextTime) * 1000 - (now - sound.first.at);
-    if (pageTime < 100 || Math.abs(played - pageTime) > 0.02 * pageTime + 5 || ahead > soundDrift) return null;
-    return stamp;
+  // An output that does not run yet is asked again now and then, while the
+  // show goes on; after a while the line below the picture says so.
+  const soundLate = 'The browser has not started the sound yet; the music joins in once it does.';
+  function askForSound(now) {
+    if (show.clock.state.music) {
+      if (show.soundLateSaid) sayStatus('');
+      return;
+    }
+    if (show.phase !== 'running' || !show.sound?.possible() || now - show.soundAsked < 1000) return;
+    show.soundAsked = now;
+    show.sound.resume();
+    if (now - intro.timing.gesture > 3000 && !statusLine.textContent) sayStatus(soundLate);
   }
-  // What the output plays now: by its last plausible reading, carried on by
-  // the page's clock.
-  function heard(now) {
-    const trusted = show.sound.trusted ?? show.sound.first;
-    return { performanceTime: now, contextTime: trusted.contextTime + (now - trusted.at) / 1000 };
+  function sayStatus(line) {
+    statusLine.textContent = line;
+    show.soundLateSaid = line === soundLate;
   }
-  function soundOrigin(stamp) {
-    return stamp.performanceTime + (show.sound.origin / show.sound.rate - stamp.contextTime) * 1000;
-  }
-  // Twice a second, not at every retrace.
-  function followSound(now) {
-    const sound = show.sound;
-    if (!sound || !sound.running || sound.context.state !== 'running') return;
-    if (now - sound.stamp.at < 500) return;
-    const stamp = heardNow(now);
-    if (!stamp) return;
-    sound.trusted = stamp;
-    const origin = soundOrigin(stamp);
-    if (Math.abs(origin - clock.origin) > soundDrift) clock.origin = origin;
+  function soundReport(report) {
+    intro.sound = report;
+    if (intro.timing.soundJoined === undefined && report.frames > 0)
+      intro.timing.soundJoined = performance.now() - intro.timing.gesture;
+    show.clock?.reported(report, show.sound.reading());
   }
 
   // ---- keys, clicks and touches
   const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'CapsLock', 'Meta', 'OS', 'Fn']);
+  // Before the show starts these stay the browser's, so that a keyboard user
+  // can move to the words and controls around it, reload, go full screen or
+  // leave without starting the flickering static: Tab, Escape, the function
+  // keys, the system's own keys, the browser's shortcuts with Ctrl, Alt or
+  // Meta, and Enter or Space on a link or control that has the focus. Once
+  // the show runs, any key ends it, as it was made to.
+  const browsersKeys = /^(Tab|Escape|F\d{1,2}|ContextMenu|PrintScreen|(Browser|Audio|Media|Launch)[A-Za-z]+)$/;
+  function browsersBeforeStart(event) {
+    if (event.type !== 'keydown') return false;
+    if (event.ctrlKey || event.altKey || event.metaKey || browsersKeys.test(event.key)) return true;
+    return (event.key === 'Enter' || event.key === ' ') && !!event.target.closest?.('a[href], button, input, summary');
+  }
   function press(event) {
     if (event.type === 'keydown' && (event.repeat || modifiers.has(event.key))) return;
-    if (show.phase === 'gate') { event.preventDefault(); start(event.timeStamp); return; }
+    if (show.phase === 'gate') {
+      if (browsersBeforeStart(event)) return;
+      event.preventDefault();
+      start(event.timeStamp);
+      return;
+    }
     if (show.phase !== 'running') return;
     if (event.type === 'keydown' && !event.ctrlKey && !event.metaKey) event.preventDefault();
     show.keys++;
@@ -238,88 +226,13 @@
   addEventListener('keydown', press);
   addEventListener('pointerdown', (event) => { if (!event.target.closest('button')) press(event); });
 
-  // ---- sound: an audio worklet with its own chip, opened at the rate the
-  // program gives; the chip's module is compiled before the gesture.
+  // ---- sound: an audio worklet with its own chip (sound-output.js); the
+  // chip's module is compiled while the page loads.
   function prepareChip() {
     if (!window.AudioContext || !window.AudioWorkletNode) return null;
     const chip = fetch('fm-chip.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
     chip.catch((error) => console.warn('the intro runs silent:', error));
     return chip;
-  }
-  async function openSound() {
-    if (virtual || !show.chip || !window.AudioContext || !window.AudioWorkletNode) return false;
-    const rate = show.screen.soundRate;
-    if (show.sound && show.sound.rate === rate && show.sound.context.state !== 'closed') {
-      show.sound.context.resume();
-      return running(show.sound.context);
-    }
-    try {
-      const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-      context.resume();
-      const [module] = await Promise.all([show.chip, context.audioWorklet.addModule('sound-worklet.js')]);
-      const node = new AudioWorkletNode(context, 'fm-chip', {
-        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
-        processorOptions: { module, rate },
-      });
-      const gain = context.createGain();
-      gain.gain.value = show.volume;
-      node.connect(gain).connect(context.destination);
-      node.port.onmessage = (event) => {
-        intro.sound = event.data;
-        // Some outputs render far ahead of what `currentTime` says: the chip's
-        // writes are sent that much earlier.
-        const sound = show.sound;
-        if (sound.running) sound.ahead = Math.max(sound.ahead, event.data.frames - contextFrame());
-      };
-      show.sound = { context, node, gain, rate, origin: 0, running: false, latency: 0, stamp: null, trusted: null, first: null,
-                     ahead: 0, gap: 0, asked: undefined };
-      // The output's clock against the page's: if the output ever starves,
-      // its clock falls behind.
-      intro.outputClock = () => ({ contextTime: context.currentTime, performanceTime: performance.now() });
-      // How much later the sound of a moment of the show is heard than its frame is due, in ms.
-      intro.soundLag = () => {
-        if (!show.sound.running) return 0;
-        return soundOrigin(heard(performance.now())) - show.clock.origin;
-      };
-      return running(context);
-    } catch (error) {
-      console.warn('the intro runs silent:', error);
-      return false;
-    }
-  }
-  // The chip's writes must reach the worklet before the page's next wake-up:
-  // the longest recent gap between wake-ups (remembered for a few seconds),
-  // and in a hidden tab, woken seldom by its timers, two seconds.
-  function soundMargin() {
-    const sound = show.sound, now = performance.now();
-    sound.gap = Math.max(now - (sound.asked ?? now), sound.gap * 0.998);
-    sound.asked = now;
-    const ms = document.hidden ? 2000 : Math.min(sound.gap, 1000);
-    return ms * sound.rate / 1000;
-  }
-  function contextFrame() { return show.sound.context.currentTime * show.sound.rate - show.sound.origin; }
-  // Whether the output runs, or starts to within a moment: one the browser
-  // keeps suspended does not hold the show up.
-  async function running(context) {
-    const asked = performance.now(), until = asked + soundPatience;
-    while (context.state === 'suspended' && performance.now() < until) {
-      await Promise.race([context.resume(), new Promise((r) => setTimeout(r, 20))]);
-    }
-    intro.timing.soundWait = performance.now() - asked;
-    return context.state === 'running';
-  }
-  function startSound() {
-    const sound = show.sound, context = sound.context;
-    sound.origin = Math.round(context.currentTime * sound.rate) + soundLead;
-    sound.node.port.postMessage({ start: sound.origin });
-    sound.running = true;
-    sound.latency = context.baseLatency || 0;
-    sound.stamp = sound.trusted = sound.first = null;
-    sound.ahead = 0;
-    sound.gap = 150;  // the first frames are the slowest
-    sound.asked = undefined;
-    show.clock.origin = performance.now() + (soundLead / sound.rate + sound.latency) * 1000;
-    heardNow(performance.now());  // the first timestamp, which the next ones are checked against
   }
 
   // ---- what the program asks of the page
@@ -330,18 +243,21 @@
       canvas.height = attached.rows;
       show.image = painter.createImageData(attached.columns, attached.rows);
       show.pixels = new Uint32Array(show.image.data.buffer);
-      show.clock.origin = performance.now();
-      show.clock.last = 0;
-      show.clock.waiter = null;
+      const sound = show.sound;
+      show.clock = createRetraceClock({
+        period: attached.period, rate: attached.soundRate, hidden: () => show.hidden,
+        output: sound ? { reading: sound.reading, join: sound.join } : { reading: () => null },
+      });
+      show.clock.start(performance.now());
+      sound?.reset();
       sizeTextScreen([]);
     },
-    async openSound() {
-      const ok = await openSound();
-      if (!ok && !virtual) statusLine.textContent = 'No sound here: the intro runs silent.';
-      // The clock starts when the show's first sample is due, with sound or without.
-      show.clock.origin = performance.now();
-      if (ok) startSound();
-      return ok;
+    // Whether the show plays its music: wherever the browser can play sound,
+    // whether or not its output runs yet.
+    soundAvailable() {
+      const possible = !!show.sound?.possible();
+      if (!possible && !virtual) statusLine.textContent = 'No sound here: the intro runs silent.';
+      return possible;
     },
     frameReady() { show.framesReady++; },
     waitRetrace,
@@ -358,22 +274,28 @@
       intro.console += chunk;
       sizeTextScreen(intro.console.split('\n'));
     },
-    soundClock() { return contextFrame() + show.sound.ahead + soundMargin(); },
-    chipWrites(pairs) { show.sound.node.port.postMessage({ writes: pairs }, [pairs.buffer]); },
+    soundClock() { return show.clock.soundClock(performance.now()); },
+    chipWrites(pairs, until) {
+      show.sound.send(pairs, until);
+      show.clock.sent(until);
+    },
     exit(status) {
       enter('ended');
       intro.status = status;
-      statusLine.textContent = `The intro ended with exit status ${status}.`;
+      sayStatus('The intro has ended.');
       againButton.hidden = false;
       const sound = show.sound;
-      if (sound && sound.running) {
-        sound.running = false;
-        setTimeout(() => sound.node.port.postMessage({ stop: true }), 500);
-      }
+      if (sound && !virtual) setTimeout(() => { if (show.phase === 'ended') sound.stop(); }, 500);
     },
-    virtualRunDone(trace, wav, status) {
+    // The WAV arrives in parts, copied straight into the one buffer it is handed out in.
+    virtualRunWav(part, offset, total) {
+      if (offset === 0) show.wav = new Uint8Array(total);
+      show.wav.set(part, offset);
+    },
+    virtualRunDone(trace, status) {
       intro.trace = trace;
-      intro.wav = wav;
+      intro.wav = show.wav.buffer;
+      show.wav = null;
       intro.status = status;
     },
     virtualRunRefused(end, longest) {
@@ -391,18 +313,49 @@
     },
   };
 
-  // ---- a failure is a line on the show's black screen, and intro.error
-  function fail(problem) {
+  // ---- a failure: the show's black screen says what went wrong and what to
+  // do, in a visitor's words, and nothing that cannot work is offered (no
+  // sound, no fullscreen); intro.error and the console keep the program's
+  // own words, for whoever hosts the page. The first reason is the one: the
+  // loader's abort is followed by its promise's rejection.
+  function fail(problem, { what, todo, reload = false }) {
+    if (show.failed) return;
+    show.failed = true;
     enter('ended');
     intro.error = problem;
+    console.warn(problem);
+    const line = (className, words) => Object.assign(document.createElement('p'), { className, textContent: words });
+    const lines = [line('start', what), line('hint', todo)];
+    if (reload) {
+      const button = Object.assign(document.createElement('button'), { type: 'button', textContent: 'Reload the page' });
+      button.addEventListener('click', () => location.reload());
+      lines.push(button);
+    }
     gate.hidden = false;
-    gate.textContent = problem;
+    gate.classList.add('failure');
+    gate.replaceChildren(...lines);
     statusLine.textContent = '';
+    againButton.hidden = true;
+    fullscreenButton.hidden = true;
+    document.querySelector('#controls .sound-controls').hidden = true;
   }
   function loadFailure(error) {
-    const hint = location.protocol === 'file:'
-      ? ' A page opened from a file: address cannot load it; serve the folder over HTTP (./web.sh does).' : '';
-    return `The intro's program could not be loaded (${error?.message || error}).${hint}`;
+    const reason = String(error?.message || error);
+    const fromFile = location.protocol === 'file:';
+    const hint = fromFile ? ' A page opened from a file: address cannot load it; serve the folder over HTTP (./web.sh does).' : '';
+    const problem = `The intro's program could not be loaded (${reason}).${hint}`;
+    if (fromFile) {
+      fail(problem, { what: 'The intro cannot run from a page opened as a file.',
+        todo: 'Browsers do not let such a page load its program. Open it from a web server instead: ' +
+              './web.sh in the intro\'s source serves this folder and prints its address.' });
+    } else if (/intro\.js is missing|fetching of the wasm/.test(reason)) {
+      fail(problem, { what: 'The intro\'s program did not arrive.', reload: true,
+        todo: 'Reload the page to try again. If it fails again, this copy of the page is incomplete: ' +
+              'intro.js and intro.wasm belong beside its index.html.' });
+    } else {
+      fail(problem, { what: 'This browser could not start the intro\'s program.', reload: true,
+        todo: 'Reload the page to try again, or open it in another browser.' });
+    }
   }
 
   // ---- starting: the program is loaded while the gate waits for a gesture
@@ -412,9 +365,9 @@
       show.loading = Promise.reject(new Error('intro.js is missing'));
     } else {
       show.loading = createIntro({ page, noInitialRun: true, print: () => {}, printErr: (t) => console.warn(t),
-                                   onAbort: (what) => fail(loadFailure(what)) });
+                                   onAbort: loadFailure });
     }
-    show.loading.then((module) => { show.program = module; }, (error) => fail(loadFailure(error)));
+    show.loading.then((module) => { show.program = module; }, loadFailure);
     return show.loading;
   }
   function begin(module, gestureTime) {
@@ -423,12 +376,13 @@
     show.program = module;
     module.callMain([]);
   }
-  // A gesture: at once when the program is loaded, so the sound output opens
-  // within the gesture, as some browsers want.
+  // A gesture: the sound output, made while the page loaded, is resumed within
+  // it, as some browsers want; the show starts at once when its program is loaded.
   function start(gestureTime) {
+    show.sound?.resume();
     enter('running');
     gate.hidden = true;
-    statusLine.textContent = '';
+    sayStatus('');
     againButton.hidden = true;
     show.keys = 0;
     intro.retraces = 0;
@@ -460,7 +414,9 @@
 
   fit();
   if (!window.WebAssembly) {
-    fail('This intro needs WebAssembly, which this browser does not offer.');
+    fail('This browser offers no WebAssembly.', {
+      what: 'This browser cannot run the intro: it needs WebAssembly.',
+      todo: 'Open the page in a current Firefox, Chrome, Edge or Safari, with WebAssembly allowed.' });
     return;
   }
   if (virtual) {
@@ -485,8 +441,17 @@
     });
   } else {
     gate.textContent = 'Click or press a key to start the intro';
-    show.chip = prepareChip();
-    Promise.all([load(), show.chip]).catch(() => {}).then(() => {
+    const chip = prepareChip();
+    show.sound = createSoundOutput({ chip, onReport: soundReport, warn: console.warn });
+    show.sound.setVolume(show.volume);
+    intro.outputClock = () => {
+      const context = show.sound.state.context;
+      return context ? { contextTime: context.currentTime, latency: context.baseLatency || 0, performanceTime: performance.now() } : undefined;
+    };
+    intro.soundLag = () => show.clock?.lag(performance.now()) ?? 0;
+    const loaded = load();
+    loaded.then((module) => show.sound.prepare(module._web_sound_rate()), () => {});
+    Promise.all([loaded, chip]).catch(() => {}).then(() => {
       enter('gate');
       intro.ready = true;
     });
