@@ -7,16 +7,21 @@
 #                      icon: all that `cmake --install build` and the Debian
 #                      package take, without the tests and benchmarks
 #   build.sh web       the web page, into build/web/
+#   build.sh windows   the Windows programs, into build/windows/bin/, with the
+#                      licences of what they carry in build/windows/licences/
 #   build.sh all       the programs, the tests and the benchmarks, then the web
-#                      page where emscripten works here (the default)
-#   build.sh release   the programs and the web page, then a release of them
-#                      gathered into dist/ by scripts/release.sh: the web page
-#                      with the Windows zip, the Debian package and the video
+#                      page where emscripten works here and the Windows
+#                      programs where mingw-w64 is installed (the default)
+#   build.sh release   the programs, the web page and the Windows programs,
+#                      then a release of them gathered into dist/ by
+#                      scripts/release.sh: the web page with the Windows zip,
+#                      the Debian package and the video
 #   INTRO_BUILD_DIR    the build folder (default build)
 #   INTRO_DIST_DIR     the release's folder (default dist)
 # Where the web page cannot be built (no working emscripten, no network for
 # the FM emulator's source package), `all` says why in one line and builds
-# the rest; `web` fails with that line.
+# the rest; `web` fails with that line. The same holds for the Windows
+# programs (no mingw-w64, no network for the source packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
@@ -31,6 +36,8 @@ configure() {
   step_record build skipped "the configure step failed"
   [ "$what" != all ] && [ "$what" != web ] && [ "$what" != release ] ||
     step_record "web page" skipped "the configure step failed"
+  [ "$what" != all ] && [ "$what" != windows ] && [ "$what" != release ] ||
+    step_record "windows programs" skipped "the configure step failed"
   exit 1
 }
 # A library or tool CMake cannot find is a package not yet installed.
@@ -78,6 +85,32 @@ build_web_page() {
   return "$status"
 }
 
+# The Windows programs, or "skipped: why" and status 77 where they cannot be built here.
+build_windows_programs() {
+  if [ -f "$build_dir/windows-skipped.txt" ]; then
+    echo "skipped: $(cat "$build_dir/windows-skipped.txt")"
+    return "$step_skip"
+  fi
+  local output=$step_log_dir/windows.output.txt status download
+  cmake --build "$build_dir" --target windows 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  download=$(grep -m 1 -E '^(build-windows-libraries|fetch-fm-emulator): could not download' "$output" || true)
+  rm -f "$output"
+  [ "$status" -ne 0 ] || return 0
+  if [ -n "$download" ]; then
+    echo "skipped: ${download#*: }"
+    return "$step_skip"
+  fi
+  return "$status"
+}
+
+windows_programs() {  # required: 1 if a skip counts as a failure
+  local status=0
+  step "windows programs" build_windows_programs || status=$?
+  if [ "$status" -eq "$step_skip" ]; then status=$1; fi
+  return "$status"
+}
+
 web_page() {  # required: 1 if a skip counts as a failure
   local status=0
   step "web page" build_web_page || status=$?
@@ -95,11 +128,15 @@ case $what in
   web)
     configure $(without_tests) "$@"
     web_page 1 ;;
+  windows)
+    configure $(without_tests) "$@"
+    windows_programs 1 ;;
   release)
     configure $(without_tests) "$@"
     status=0
     build || status=$?
     web_page 0 || status=$?
+    windows_programs 0 || status=$?
     [ "$status" -eq 0 ] || exit "$status"
     bash scripts/release.sh "$build_dir" "${INTRO_DIST_DIR:-dist}" ;;
   all)
@@ -107,6 +144,7 @@ case $what in
     status=0
     build || status=$?
     web_page 0 || status=$?
+    windows_programs 0 || status=$?
     exit "$status" ;;
-  *) echo "usage: build.sh [show|programs|web|all|release] [cmake arguments]" >&2; exit 2 ;;
+  *) echo "usage: build.sh [show|programs|web|windows|all|release] [cmake arguments]" >&2; exit 2 ;;
 esac

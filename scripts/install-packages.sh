@@ -6,6 +6,7 @@
 #   install-packages.sh show     what building and running the show needs
 #   install-packages.sh package  that, and what building the Debian package needs
 #   install-packages.sh web      what building and serving the web page needs
+#   install-packages.sh windows  what building the Windows programs and running them under wine needs
 #   install-packages.sh all      all of it, and what the tests, benchmarks and package checks need (the default)
 set -euo pipefail
 source "$(dirname "$0")/steps.sh"
@@ -42,12 +43,19 @@ test_packages=(
 # font is the face of the page's text screen.
 web_packages=(emscripten nodejs dpkg-dev console-data)
 
+# The Windows programs: Debian's mingw-w64 cross-compiler and its zlib,
+# dpkg-dev, which unpacks the source packages of SDL2, libpng and the FM
+# emulator built with it, and wine, which runs them for their tests.
+windows_packages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev wine wine64)
+
 case $what in
   show) packages=("${show_packages[@]}") ;;
   package) packages=("${show_packages[@]}" "${package_packages[@]}") ;;
   web) packages=("${build_packages[@]}" "${web_packages[@]}") ;;
-  all) packages=("${show_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
-  *) echo "usage: install-packages.sh [show|package|web|all]" >&2; exit 2 ;;
+  windows) packages=("${build_packages[@]}" "${windows_packages[@]}") ;;
+  all) packages=("${show_packages[@]}" "${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
+                 "${windows_packages[@]}") ;;
+  *) echo "usage: install-packages.sh [show|package|web|windows|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -16,7 +16,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 sanitizer_build() {
   cmake -S . -B build-sanitize -G Ninja -DINTRO_SANITIZE=ON -DINTRO_BENCHMARKS=OFF -DINTRO_WEB=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build-sanitize -- -k 0
+    -DINTRO_WINDOWS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build-sanitize -- -k 0
 }
 
 # libFuzzer comes with clang.
@@ -41,7 +41,9 @@ status=0
 step "sanitizer build" sanitizer_build || status=1
 # The tests that need a display carry the label desktop; the release's carry
 # the label release: the release is gathered and checked by the plain build,
-# and this one makes no web page to gather.
+# and this one makes no web page to gather. Nor does it make the Windows
+# programs, which are cross-compiled without the sanitizers: their tests
+# under wine say they are skipped here, and run in the plain build.
 ctest_step "sanitizer tests" build-sanitize -j "$jobs" -LE 'desktop|release' || status=1
 fuzz_status=0
 step "fuzz build" fuzz_build || fuzz_status=$?

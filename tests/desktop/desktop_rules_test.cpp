@@ -11,6 +11,7 @@
 #include "platform/desktop/rules/frame_changes.h"
 #include "platform/desktop/rules/key_codes.h"
 #include "platform/desktop/rules/letterbox.h"
+#include "platform/desktop/rules/renderer_cost.h"
 #include "platform/desktop/rules/retrace_clock.h"
 #include "platform/desktop/rules/sharp_scaler.h"
 
@@ -427,4 +428,35 @@ TEST(DrawingBudget, OnlyLargeSlowDrawingsWithoutAQuickOneShrinkIt) {
   picture_rect place = place_within_budget(budget, 2880, 2160);
   EXPECT_GE(place.width, 639);
   EXPECT_GE(place.height, 479);
+}
+
+TEST(RendererCost, ARendererTakingMoreThanItsShareOfACoreOverAStretchIsGivenUp) {
+  // Drawings every 14 ms, weighed over a second against 30 % of a core.
+  struct {
+    const char* what;
+    int percent;   // of a core, taken between two drawings
+    int given_up;  // before which drawing, or -1
+  } cases[] = {
+      {"a graphics card's few percent", 3, -1},
+      {"just at the share", 30, -1},
+      {"a renderer drawing on the CPU with two cores", 190, 73},
+      {"one drawing on the CPU a busy machine lets have half a core", 50, 73},
+  };
+  for (const auto& c : cases) {
+    renderer_cost cost = renderer_cost_of(1000000000, 30);
+    int given_up = -1;
+    for (int drawing = 0; drawing < 300 && given_up < 0; ++drawing) {
+      int64_t now = int64_t{drawing} * 14000000;
+      if (renderer_costs_too_much(cost, now, now * c.percent / 100)) given_up = drawing;
+    }
+    EXPECT_EQ(given_up, c.given_up) << c.what;
+  }
+  // The first drawing, which sets the renderer up, however long and costly,
+  // and a stretch of a few slow drawings, tell nothing.
+  renderer_cost cost = renderer_cost_of(1000000000, 30);
+  EXPECT_FALSE(renderer_costs_too_much(cost, 0, 0));
+  EXPECT_FALSE(renderer_costs_too_much(cost, 3000000000, 6000000000));
+  for (int drawing = 1; drawing <= 4; ++drawing)
+    EXPECT_FALSE(renderer_costs_too_much(cost, 3000000000 + drawing * 500000000,
+                                         6000000000 + drawing * 100000000));
 }

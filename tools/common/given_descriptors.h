@@ -3,7 +3,9 @@
 // standard descriptor that was closed is filled at once with the null device
 // opened the wrong way round: no file the tool opens later takes its number
 // (and with it what was meant for standard output), and anything written to
-// it still fails with "Bad file descriptor", as it would have.
+// it still fails with "Bad file descriptor", as it would have. On Windows a
+// program is given its three standard handles only
+// (given_descriptors_windows.cpp).
 #include <sys/stat.h>
 
 // Notes what was given and fills the closed standard descriptors. The first
@@ -35,3 +37,8 @@ bool standard_output_taken();
 // there (false where it was closed, or is open only for reading).
 const char* console_stream_name();
 bool console_stream_writable();
+
+// Whether standard error is a terminal that a progress line can be drawn on
+// (on Windows, a console, whose escapes for erasing a line are turned on,
+// with the tool's UTF-8 as its code page, while the tool runs).
+bool standard_error_is_a_terminal();

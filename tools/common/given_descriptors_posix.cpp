@@ -118,3 +118,5 @@ bool console_stream_writable() {
   int meant = standard_output_taken() ? STDERR_FILENO : STDOUT_FILENO;
   return was_given(meant) && writable(STDOUT_FILENO);
 }
+
+bool standard_error_is_a_terminal() { return isatty(STDERR_FILENO); }

@@ -7,7 +7,9 @@
 // A file named on the command line, written through a stream: under a
 // temporary name beside it that is renamed into place only when complete
 // (abandoned ones are removed), or straight into a device, FIFO or
-// descriptor. A failed write is reported at once to the output failure hook.
+// descriptor. A failed write is reported at once to the output failure hook
+// (on Windows, whose streams take no writer of the program's own, at the
+// next output_files_check_writes).
 class output_file {
  public:
   // False, with errno set and problem() saying why, when it cannot be written.
@@ -31,7 +33,8 @@ class output_file {
   std::string write_failure() const;
   ~output_file() { abandon(); }
 
-  // For the stream's own writing.
+  // For the stream's own writing, where the system's C library takes a
+  // writer of the program's own (output_file_posix.cpp).
   static ssize_t write_out(void* file, const char* bytes, size_t size);
   static int seek(void* file, off64_t* position, int whence);
 
@@ -42,4 +45,11 @@ class output_file {
   int write_error_ = 0;      // the reason of the first failed write
   bool discarding_ = false;  // abandoned: what is still buffered goes nowhere
   std::string problem_;
+  friend void output_files_check_writes();
 };
+
+// Reports the first failed write into an open output_file since the last
+// look, where the system's streams do not report it at once (Windows'). The
+// run calls it at each step (act_on_stop_signal); on POSIX systems, where
+// every write is reported as it fails, it has nothing to do.
+void output_files_check_writes();

@@ -4,7 +4,9 @@
 // work: the rules the shell's ">" meets, and those of moving a finished file
 // into place. Each says why not in `reason`, in the system's words, with a
 // note where those alone would puzzle ("Device or resource busy (a mount
-// point)"), and sets errno.
+// point)"), and sets errno. On Windows (output_rules_windows.cpp) the rules
+// are Windows' own: another program holding the file open without letting
+// it be removed, a read-only file, one this user may not change.
 #include <sys/stat.h>
 
 #include <string>

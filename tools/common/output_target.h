@@ -25,7 +25,8 @@
 //   name of descriptor 1 is written);
 // - a directory is refused.
 // The shared parts are in output_target.cpp; the rest depends on the system
-// (output_target_posix.cpp).
+// (output_target_posix.cpp, and output_target_windows.cpp, which says what
+// these rules are in Windows' terms).
 
 #include <sys/stat.h>
 
@@ -33,15 +34,13 @@
 #include <vector>
 
 struct output_target {
-  std::string name;        // as given
-  std::string path;        // what is written in the end: name with its links followed
-  std::string temporary;   // written first and renamed over path; empty when straight
-  int descriptor = -1;     // open for writing until finished or abandoned
-  bool inherited = false;  // a copy of a descriptor the process was given: no name to open again
-  bool replacing = false;  // an existing file: the new one takes its mode, owner and group
-  mode_t mode = 0;
-  uid_t owner = 0;
-  gid_t group = 0;
+  std::string name;         // as given
+  std::string path;         // what is written in the end: name with its links followed
+  std::string temporary;    // written first and renamed over path; empty when straight
+  int descriptor = -1;      // open for writing until finished or abandoned
+  bool inherited = false;   // a copy of a descriptor the process was given: no name to open again
+  bool replacing = false;   // an existing file: the new one takes what it may of it
+  struct stat replaced {};  // that file as stat found it (its mode, owner and group)
   bool straight() const { return temporary.empty(); }
 };
 

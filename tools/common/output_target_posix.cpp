@@ -146,15 +146,16 @@ bool open_temporary(output_target& target) {
 void give_replaced_attributes(const output_target& target) {
   if (!target.replacing) return;
   int descriptor = target.descriptor;
-  mode_t mode = target.mode & 07777;
+  const struct stat& old = target.replaced;
+  mode_t mode = old.st_mode & 07777;
   struct stat now;
-  if (fchown(descriptor, target.owner, target.group) != 0) {
+  if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
     // The group alone, which a user who is in it may give.
-    int group_given = fchown(descriptor, static_cast<uid_t>(-1), target.group);
+    int group_given = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
     (void)group_given;
     if (fstat(descriptor, &now) == 0) {
-      if (now.st_uid != target.owner) mode &= ~S_ISUID;
-      if (now.st_gid != target.group) mode &= ~S_ISGID;
+      if (now.st_uid != old.st_uid) mode &= ~S_ISUID;
+      if (now.st_gid != old.st_gid) mode &= ~S_ISGID;
     }
   }
   fchmod(descriptor, mode);
@@ -245,9 +246,7 @@ bool open_appending(output_target& target, std::string& problem) {
 
 void note_replaced(output_target& target, const struct stat& status) {
   target.replacing = true;
-  target.mode = status.st_mode;
-  target.owner = status.st_uid;
-  target.group = status.st_gid;
+  target.replaced = status;
 }
 
 // A regular file, existing or new, once its links are followed: written

@@ -1,11 +1,10 @@
 #include "tools/common/progress_line.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
+#include "tools/common/given_descriptors.h"
 #include "tools/common/output_target.h"
 
 namespace {
@@ -24,7 +23,7 @@ progress_state progress;
 }  // namespace
 
 void progress_start(const char* verb, const char* unit, double unit_seconds, long total) {
-  if (!isatty(STDERR_FILENO) || outputs_write_standard_error()) return;
+  if (!standard_error_is_a_terminal() || outputs_write_standard_error()) return;
   progress = {true, false, verb, unit, unit_seconds, total, wall_clock::now(), {}};
 }
 

@@ -1,7 +1,5 @@
 #include "tools/common/run_outputs.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -66,6 +64,7 @@ void run_outputs_abandon() {
 }
 
 void act_on_stop_signal() {
+  output_files_check_writes();
   int number = stop_signal_arrived();
   if (number == 0) return;
   run_outputs_abandon();
@@ -94,8 +93,7 @@ void run_outputs_keep() {
     const run_output& steps = run.outputs[i].steps;
     if (steps.finish && !steps.finish(problem)) run_fail(problem);
   }
-  sigset_t held = stop_signal_set(), before;
-  sigprocmask(SIG_BLOCK, &held, &before);
+  hold_stop_signals();
   // One that came while they were finished (a sync of the disk takes no
   // signal) still keeps them all out.
   act_on_stop_signal();
@@ -106,5 +104,5 @@ void run_outputs_keep() {
     entry.settled = true;
     if (entry.steps.keep && !entry.steps.keep(problem)) run_fail(problem);
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  release_stop_signals();
 }

@@ -42,7 +42,8 @@ void run_outputs_abandon();
 // a signal; no output was kept", and ends by that same signal. Else returns.
 // The tool calls it where it can stop cleanly: after every write into an
 // output (through the outputs' interruption hook), while it waits for
-// something, at each step of its run.
+// something, at each step of its run. A write that failed where the system
+// could not say so at once (output_files_check_writes) ends the run here.
 void act_on_stop_signal();
 
 // Removes every output not kept yet and ends the process with `status`.

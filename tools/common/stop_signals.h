@@ -4,7 +4,9 @@
 // cleanly (act_on_stop_signal in run_outputs.h). A signal that was ignored
 // when the tool started (under nohup, in a background job) stays ignored. A
 // broken pipe and a file grown past its limit become write errors instead,
-// which end the run with their reason.
+// which end the run with their reason. On Windows the stop signals are the
+// console's events (Ctrl+C, Ctrl+Break, its window closed, logging off,
+// shutting down), in stop_signals_windows.cpp beside the POSIX file.
 #include <signal.h>
 
 void catch_stop_signals();
@@ -15,9 +17,7 @@ int stop_signal_arrived();
 // Ends the process by signal `number`, as if it had not been caught.
 [[noreturn]] void end_by_signal(int number);
 
-// The stop signals caught, to hold while the outputs move into place.
-sigset_t stop_signal_set();
-
-// The signals a child process is to get back at their defaults: those this
-// tool ignores for itself, where they were not ignored when it started.
-sigset_t signals_to_reset_in_children();
+// Holds the stop signals while the outputs move into place, so that none
+// comes between two renames; release lets a held one arrive.
+void hold_stop_signals();
+void release_stop_signals();

@@ -10,6 +10,7 @@
 #include "assets/font.h"
 #include "assets/music_module.h"
 #include "assets/picture_block.h"
+#include "tools/common/folders.h"
 #include "tools/common/output_file.h"
 #include "tools/common/run_outputs.h"
 
@@ -38,11 +39,12 @@ export_state exported;
 
 void export_assets(const std::string& dir) {
   // A missing folder is made, as --png-dir makes its own; its parent must exist.
-  if (mkdir(dir.c_str(), 0777) == 0) {
+  std::string reason;
+  if (make_folder(dir, reason)) {
     exported.made_directory = dir;
     run_output_add({nullptr, nullptr, [] { rmdir(exported.made_directory.c_str()); }});
   } else if (errno != EEXIST) {
-    run_fail("--export-assets " + dir + ": cannot make it: " + std::strerror(errno));
+    run_fail("--export-assets " + dir + ": cannot make it: " + reason);
   }
   for (int i = 0; i < block_count; ++i) {
     output_file& file = exported.files[i];

@@ -1,7 +1,9 @@
 #pragma once
 // The ffmpeg program, started from an argument vector (never through a shell),
 // fed raw frames on its descriptor 3 and raw sound on its descriptor 4; what
-// it says on its standard error is kept, to tell why it failed.
+// it says on its standard error is kept, to tell why it failed. On Windows
+// (ffmpeg_process_windows.cpp) the descriptors are the C library's, handed
+// to ffmpeg.exe as Windows' C libraries hand them to a program they start.
 #include <sys/types.h>
 
 #include <string>
@@ -9,7 +11,8 @@
 
 struct ffmpeg_process {
   pid_t pid = -1;
-  int frames = -1;  // our ends of the two pipes
+  void* handle = nullptr;  // the process itself, where the system names it so (Windows)
+  int frames = -1;         // our ends of the two pipes
   int sound = -1;
   int errors = -1;   // the reading end of its standard error
   std::string said;  // what it wrote there (the start of it)
@@ -35,6 +38,10 @@ bool ffmpeg_send(ffmpeg_process& process, int descriptor, const void* data, size
 // said first. With `patience`, it is given only that many seconds before it
 // is killed (after a failure, when what it would still write is lost anyway).
 bool ffmpeg_finish(ffmpeg_process& process, std::string& error, int patience = 0);
+
+// Whether ffmpeg can go back in what it writes to `path`: an existing FIFO
+// or socket (a named pipe on Windows) it cannot; a new name or a file it can.
+bool ffmpeg_can_seek_in(const std::string& path);
 
 // Ends it at once, without letting it finish its file, and reaps it.
 void ffmpeg_kill(ffmpeg_process& process);

@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
 #include "tools/common/command_line.h"
+#include "tools/common/folders.h"
 #include "tools/common/output_rules.h"
 #include "tools/common/output_target.h"
 #include "tools/common/run_outputs.h"
@@ -84,22 +85,15 @@ void write_frame(const uint8_t* memory, const uint8_t* colours) {
 // on an empty directory replaced, as far as this user may give it.
 bool finish_frames(std::string&) {
   write_frame(vga_memory, headless_colour_table());
-  if (!frames.replacing) return true;
-  const char* temporary = frames.temporary_directory.c_str();
-  const struct stat& old = frames.replaced;
-  mode_t mode = old.st_mode & 07777;
-  if (chown(temporary, old.st_uid, old.st_gid) != 0 &&
-      chown(temporary, static_cast<uid_t>(-1), old.st_gid) != 0)
-    mode &= ~S_ISGID;
-  chmod(temporary, mode);
+  if (frames.replacing) give_folder_what_it_replaces(frames.temporary_directory, frames.replaced);
   return true;
 }
 
 // Replaces the final directory only if it is (still) empty.
 bool keep_frames(std::string& problem) {
-  if (std::rename(frames.temporary_directory.c_str(), frames.final_directory.c_str()) != 0) {
-    problem =
-        about_frames(std::string("cannot move the frames into place: ") + std::strerror(errno));
+  std::string reason;
+  if (!move_folder_into_place(frames.temporary_directory, frames.final_directory, reason)) {
+    problem = about_frames("cannot move the frames into place: " + reason);
     abandon_frames();
     return false;
   }
@@ -126,13 +120,7 @@ bool start_png_frames(const picture_options& options) {
   }
   // A link to an empty directory: the frames replace the directory it names,
   // and the link stays.
-  struct stat link_status;
-  if (lstat(final_directory.c_str(), &link_status) == 0 && S_ISLNK(link_status.st_mode)) {
-    if (char* real = realpath(final_directory.c_str(), nullptr)) {
-      final_directory = real;
-      std::free(real);
-    }
-  }
+  final_directory = folder_links_followed(final_directory);
   // An empty directory is replaced by the new one only where this user may
   // write into it, and replace it, as for a file; a new one only where its
   // folder lets it be renamed into place.
@@ -145,9 +133,8 @@ bool start_png_frames(const picture_options& options) {
     return false;
   }
   std::string temporary = temporary_name_beside(final_directory, 0);
-  if (mkdir(temporary.c_str(), 0777) != 0) {
-    report_problem("--png-dir %s: cannot make it: %s", final_directory.c_str(),
-                   std::strerror(errno));
+  if (!make_folder(temporary, reason)) {
+    report_problem("--png-dir %s: cannot make it: %s", final_directory.c_str(), reason.c_str());
     return false;
   }
   frames.temporary_directory = temporary;

@@ -1,7 +1,5 @@
 #include "tools/intro_record/progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include "intro/phase_lengths.h"
 #include "platform/headless/headless.h"
 #include "platform/vga.h"
+#include "tools/common/given_descriptors.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/run_outputs.h"
 
@@ -39,7 +38,7 @@ long expected_show_retraces(std::vector<long> keys) {
 }
 
 void start_progress(long expected_retraces) {
-  if (!isatty(STDERR_FILENO)) return;
+  if (!standard_error_is_a_terminal()) return;
   progress.expected = expected_retraces > 0 ? expected_retraces + 1 : 0;  // and the one at the end
   double retrace_seconds = static_cast<double>(vga_refresh_numerator) / vga_refresh_denominator;
   progress_start("recording", "frames", retrace_seconds, progress.expected);

@@ -1,7 +1,5 @@
 #include "tools/intro_record/video_output.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "platform/headless/headless.h"
@@ -143,16 +141,6 @@ std::string ffmpeg_output(const output_target& file) {
   return "file:" + (file.straight() ? file.path : file.temporary);
 }
 
-// An MP4 file's index is written at its end and moved to its start, so
-// ffmpeg must be able to go back in what it writes: not a FIFO or socket,
-// nor a descriptor it is handed, which it takes as a pipe. A FIFO is known
-// before it is opened, which waits for its reader.
-bool seekable_for_ffmpeg(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) != 0 ||
-         (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode));
-}
-
 bool refuse_mp4_stream() {
   report_problem(
       "%s: MP4 cannot be written as a stream (into a pipe, a FIFO or a descriptor "
@@ -177,7 +165,11 @@ bool start_video_output(const picture_options& options) {
   video.path = options.video_path;
   video.scale = options.scale_given ? options.scale : default_video_scale(container);
   bool mp4 = container == video_container::mp4;
-  if (mp4 && !seekable_for_ffmpeg(video.path)) return refuse_mp4_stream();
+  // An MP4 file's index is written at its end and moved to its start, so
+  // ffmpeg must be able to go back in what it writes: not a stream, nor a
+  // descriptor it is handed, which it takes as a pipe. A FIFO is known
+  // before it is opened, which waits for its reader.
+  if (mp4 && !ffmpeg_can_seek_in(video.path)) return refuse_mp4_stream();
   if (!claim_output()) return false;
   const output_target& file = video.file;
   if (mp4 && file.inherited) {

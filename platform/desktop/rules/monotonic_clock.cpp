@@ -13,6 +13,12 @@ int64_t monotonic_now_ns() {
   return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
+int64_t process_cpu_ns() {
+  timespec used;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return int64_t{used.tv_sec} * 1000000000 + used.tv_nsec;
+}
+
 void sleep_until_ns(int64_t deadline_ns) {
   timespec until{static_cast<time_t>(deadline_ns / 1000000000),
                  static_cast<long>(deadline_ns % 1000000000)};

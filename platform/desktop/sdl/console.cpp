@@ -27,6 +27,10 @@ void keep_standard_streams_open() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+void leave_graphics_mode() { window_close(); }
+
+void tell_why_the_show_cannot_run(const std::string& line) { std::fputs(line.c_str(), stderr); }
+
 void console_write(const char* text) { std::fputs(text, stdout); }
 
 void process_exit(int status) {

@@ -3,6 +3,7 @@
 // platform/desktop includes this.
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "platform/desktop/rules/monotonic_clock.h"
 
@@ -17,10 +18,22 @@ inline constexpr std::chrono::seconds stop_limit{4};
 bool window_open();  // false, after one line on standard error, when there is no display
 void window_close();
 bool window_is_open();
+struct SDL_Window;
+SDL_Window* open_window();  // the window, or nullptr
 void window_show(const uint8_t* memory, const uint32_t colours[256]);
 void window_toggle_fullscreen();
 struct SDL_WindowEvent;
 void window_event(const SDL_WindowEvent& event);  // shown, exposed or resized: draw it all again
+
+// display_system.cpp: which display system SDL opens, and what the system offers it.
+void choose_video_drivers();
+// When none opened: where they were looked for (" at DISPLAY=:1"), and why.
+struct no_display_reason {
+  std::string where;
+  std::string reason;
+};
+no_display_reason why_no_display();
+bool no_graphics_card();  // OpenGL could only draw on the CPU
 
 // display.cpp: shows the graphics memory when a refresh has passed since it last did.
 void display_refresh_if_due(int64_t now_ns);
@@ -47,5 +60,11 @@ bool close_sound_device();
 // nanoseconds, from its opening to now_ns; -1 without a device.
 int64_t sound_clock_ns(int64_t now_ns);
 
-// console.cpp
+// console.cpp: where the closing lines go, and why the show cannot run.
 void keep_standard_streams_open();
+// A line on standard error; on Windows, where the show has none to read
+// (started from Explorer), in a message box.
+void tell_why_the_show_cannot_run(const std::string& line);
+// The show left graphics mode: the window closes, unless the lines are to be
+// shown in it (on Windows, started where there is no console).
+void leave_graphics_mode();

@@ -32,7 +32,7 @@ void bios_set_video_mode(int mode) {
     state.refreshes = retrace_clock_starting_at(monotonic_now_ns());
     show_now(monotonic_now_ns());
   } else if (mode != 0x13 && window_is_open()) {
-    window_close();
+    leave_graphics_mode();
   }
 }
 

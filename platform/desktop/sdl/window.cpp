@@ -2,10 +2,6 @@
 // Alt+Enter for full screen.
 #include <SDL.h>
 #include <SDL_opengl.h>
-#if defined(__linux__)
-#include <dirent.h>
-#include <unistd.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,15 +11,25 @@
 
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/rules/letterbox.h"
+#include "platform/desktop/rules/renderer_cost.h"
 #include "platform/desktop/sdl/desktop_internal.h"
 #include "platform/desktop/sdl/presenter.h"
 #include "platform/desktop/sdl/surface_presenter.h"
 
 namespace {
-// The window, the renderer when a GPU draws, and the size asked for the next window.
+// A renderer that takes more than this share of one core over a second of
+// drawing draws on the CPU, whatever it is called: a graphics card's costs
+// the show a few percent, drawing into the window's pixels under a tenth.
+constexpr int renderer_cpu_percent = 30;
+constexpr int64_t renderer_weighed_ns = 1000000000;
+
+// The window, the renderer when a GPU draws and what it costs, and the size
+// asked for the next window.
 struct window_state {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
+  renderer_cost cost = renderer_cost_of(renderer_weighed_ns, renderer_cpu_percent);
+  bool weighed = false;  // the user named no renderer, so its cost may decide
   int requested_width = 0;
   int requested_height = 0;
 };
@@ -33,43 +39,16 @@ constexpr const char* no_display_advice =
     " \xe2\x80\x94 run it on a desktop, or record the show with intro-record\n";
 
 bool no_display(const char* what, const char* reason) {
-  std::fprintf(stderr, "walruses-intro: %s (%s)%s", what, reason, no_display_advice);
+  tell_why_the_show_cannot_run(std::string("walruses-intro: ") + what + " (" + reason + ")" +
+                               no_display_advice);
   return false;
 }
 
-const char* variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
-}
-
-// The window systems to try, unless the user named some in SDL_VIDEODRIVER.
-// Left to itself SDL would fall back to drawing off screen, where the show
-// would run unseen and never end.
-void choose_video_drivers() {
-  if (variable("SDL_VIDEODRIVER")) return;
-  std::string drivers;
-  if (variable("DISPLAY")) drivers = "x11";
-  if (variable("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
-  if (drivers.empty()) drivers = "kmsdrm";  // the text console, straight on the graphics card
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
-
-// Where the display systems were chosen here, the line says where they were
-// looked for; SDL's own reason ("x11 not available") says what failed.
+// The line names where the display systems were looked for; SDL's own
+// reason ("x11 not available") says what failed.
 bool no_display_found() {
-  std::string where;
-  const char* x11 = variable("DISPLAY");
-  const char* wayland = variable("WAYLAND_DISPLAY");
-  if (variable("SDL_VIDEODRIVER")) {
-    where = std::string(" with SDL_VIDEODRIVER=") + variable("SDL_VIDEODRIVER");
-  } else if (!x11 && !wayland) {
-    return no_display("no display found",
-                      (std::string("DISPLAY is not set; ") + SDL_GetError()).c_str());
-  } else {
-    if (x11) where += std::string(" at DISPLAY=") + x11;
-    if (wayland) where += std::string(x11 ? " or" : " at") + " WAYLAND_DISPLAY=" + wayland;
-  }
-  return no_display(("no display found" + where).c_str(), SDL_GetError());
+  no_display_reason why = why_no_display();
+  return no_display(("no display found" + why.where).c_str(), why.reason.c_str());
 }
 
 bool opengl_rasterizes_on_cpu() {
@@ -83,30 +62,15 @@ bool opengl_rasterizes_on_cpu() {
   return false;
 }
 
-// With no graphics card's device to open, OpenGL can only draw on the CPU;
-// loading it just to find that out costs a tenth of a second.
-bool no_graphics_card() {
-#if defined(__linux__)
-  if (variable("SDL_RENDER_DRIVER")) return false;  // the user's choice is tried
-  if (access("/dev/nvidiactl", F_OK) == 0) return false;
-  DIR* devices = opendir("/dev/dri");
-  if (!devices) return true;
-  bool found = false;
-  while (dirent* entry = readdir(devices))
-    if (std::strncmp(entry->d_name, "card", 4) == 0 ||
-        std::strncmp(entry->d_name, "renderD", 7) == 0)
-      found = true;
-  closedir(devices);
-  return !found;
-#else
-  return false;
-#endif
+// The renderer the user named in SDL_RENDER_DRIVER, or nullptr.
+const char* chosen_renderer() {
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  return chosen && *chosen ? chosen : nullptr;
 }
 
 // SDL's own software renderer, asked for by name, draws on the CPU too.
 bool software_renderer_chosen() {
-  const char* chosen = variable("SDL_RENDER_DRIVER");
-  return chosen && SDL_strcasecmp(chosen, "software") == 0;
+  return chosen_renderer() && SDL_strcasecmp(chosen_renderer(), "software") == 0;
 }
 
 void initial_size(int& width, int& height) {
@@ -129,6 +93,13 @@ bool renderer_draws_on_gpu() {
   return !opengl_rasterizes_on_cpu();
 }
 
+bool draw_into_window_pixels() {
+  if (state.renderer) SDL_DestroyRenderer(state.renderer);
+  state.renderer = nullptr;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return surface_presenter_start(state.window);
+}
+
 bool create_window_and_presenter() {
   int width, height;
   initial_size(width, height);
@@ -146,17 +117,24 @@ bool create_window_and_presenter() {
   if (cpu_only) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // No vsync: the refresh rate is the VGA's, kept by the retrace wait, not the monitor's.
   state.renderer = cpu_only ? nullptr : SDL_CreateRenderer(state.window, -1, 0);
+  state.cost = renderer_cost_of(renderer_weighed_ns, renderer_cpu_percent);
+  state.weighed = !chosen_renderer();
   if (state.renderer && renderer_draws_on_gpu()) {
     if (!renderer_presenter_start(state.renderer))
       return no_display("cannot draw in a window", SDL_GetError());
     return true;
   }
-  if (state.renderer) SDL_DestroyRenderer(state.renderer);
-  state.renderer = nullptr;
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!surface_presenter_start(state.window))
-    return no_display("cannot draw in a window", SDL_GetError());
+  if (!draw_into_window_pixels()) return no_display("cannot draw in a window", SDL_GetError());
   return true;
+}
+
+// A renderer found to draw on the CPU after all is given up for the
+// window's own pixels; where those cannot be had, it stays.
+void give_up_the_renderer() {
+  renderer_presenter_stop();
+  if (draw_into_window_pixels()) return;
+  state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  if (state.renderer) renderer_presenter_start(state.renderer);
 }
 }  // namespace
 
@@ -186,7 +164,12 @@ void window_close() {
 
 bool window_is_open() { return state.window != nullptr; }
 
+SDL_Window* open_window() { return state.window; }
+
 void window_show(const uint8_t* memory, const uint32_t colours[256]) {
+  if (state.renderer && state.weighed &&
+      renderer_costs_too_much(state.cost, monotonic_now_ns(), process_cpu_ns()))
+    give_up_the_renderer();
   if (state.renderer)
     renderer_presenter_show(memory, colours);
   else if (state.window)

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@
 #include <cstring>
 
 #include "tools/common/run_outputs.h"
-#include "tools/common/stop_signals.h"
+#include "tools/common/stop_signals_posix.h"
+#include "tools/intro_record/ffmpeg_words.h"
 
 extern char** environ;
 
@@ -66,13 +68,6 @@ void read_errors(ffmpeg_process& process) {
   }
 }
 
-std::string first_line(const std::string& text) {
-  size_t start = text.find_first_not_of("\r\n \t");
-  if (start == std::string::npos) return "";
-  size_t end = text.find_first_of("\r\n", start);
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 std::string how_it_ended(int status, const std::string& said) {
   std::string how;
   if (WIFEXITED(status))
@@ -81,8 +76,7 @@ std::string how_it_ended(int status, const std::string& said) {
     how = "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
   else
     how = "ffmpeg ended abnormally";
-  std::string reason = first_line(said);
-  return reason.empty() ? how : how + ": " + reason;
+  return ffmpeg_failure(how, said);
 }
 
 int spawn(const std::vector<std::string>& arguments, int frames_in, int sound_in, int errors_out,
@@ -188,20 +182,6 @@ bool ffmpeg_send(ffmpeg_process& process, int descriptor, const void* data, size
   return true;
 }
 
-namespace {
-// ffmpeg ends with 0 even when the end of its file could not be written (the
-// disk filled just then): it only says so.
-bool finished_its_file(const std::string& said, std::string& error) {
-  for (const char* failure : {"Error writing trailer", "Error closing file"}) {
-    size_t at = said.find(failure);
-    if (at == std::string::npos) continue;
-    error = "ffmpeg could not finish the file: " + first_line(said.substr(at));
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
 bool ffmpeg_finish(ffmpeg_process& process, std::string& error, int patience) {
   close_end(process.frames);
   close_end(process.sound);
@@ -236,7 +216,8 @@ bool ffmpeg_finish(ffmpeg_process& process, std::string& error, int patience) {
   process.pid = -1;
   read_errors(process);
   close_end(process.errors);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return finished_its_file(process.said, error);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return ffmpeg_finished_its_file(process.said, error);
   error = how_it_ended(status, process.said);
   return false;
 }
@@ -251,4 +232,10 @@ void ffmpeg_kill(ffmpeg_process& process) {
   kill(process.pid, SIGKILL);
   while (waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {}
   process.pid = -1;
+}
+
+bool ffmpeg_can_seek_in(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) != 0 ||
+         (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode));
 }

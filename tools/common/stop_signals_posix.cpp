@@ -1,3 +1,4 @@
+#include "tools/common/stop_signals_posix.h"
 #include "tools/common/stop_signals.h"
 
 #include <cstdlib>
@@ -10,6 +11,7 @@ struct signal_state {
   volatile sig_atomic_t arrived = 0;  // the latest stop signal, or 0
   sigset_t caught;                    // the stop signals handled here
   sigset_t made_ignored;              // write-error signals ignored here, at their default before
+  sigset_t before_held;               // the mask before hold_stop_signals
 };
 signal_state state;
 
@@ -52,6 +54,8 @@ void end_by_signal(int number) {
   std::_Exit(128 + number);
 }
 
-sigset_t stop_signal_set() { return state.caught; }
+void hold_stop_signals() { sigprocmask(SIG_BLOCK, &state.caught, &state.before_held); }
+
+void release_stop_signals() { sigprocmask(SIG_SETMASK, &state.before_held, nullptr); }
 
 sigset_t signals_to_reset_in_children() { return state.made_ignored; }
