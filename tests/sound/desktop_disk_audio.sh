@@ -18,6 +18,8 @@
 #              of a key: Xlib ends the process with exit(), which must not
 #              wait for the device beyond its limit
 #   display-gone-signal  the same, and one SIGTERM while it ends ends it at once
+# One script for every case, past 150 lines: each is a few lines on the same
+# display, window and key.
 # Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|home-unwritable|lost|stalled|
 #          stalled-signals|stalled-open|display-gone|display-gone-signal [LEVELS_CHECKER [--fade]]
 set -euo pipefail

@@ -2,6 +2,8 @@
 # Both tools' command lines as a script would use them: options in the GNU way,
 # "-" for the standard streams, the exit statuses their manuals list, and
 # --help and the manual page made from one source.
+# One script, past 150 lines: each rule is a few lines on the same exported
+# song, and both tools' rules are read together.
 # Usage: command_lines.sh INTRO_RECORD HSC_RENDER MAN_DIR WORK_DIR
 set -euo pipefail
 source "$(dirname "$0")/../checks.sh"
