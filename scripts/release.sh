@@ -61,6 +61,12 @@ video() {
 # archives are, file_id.diz at the top where a board's upload check looks.
 windows_zip() {
   local windows=$build/windows program
+  # Where this build cannot make the Windows programs, what lies in
+  # windows/ is from some build before, not this one's.
+  if [ -f "$build/windows-skipped.txt" ]; then
+    echo "skipped: the Windows programs cannot be built here: $(cat "$build/windows-skipped.txt")"
+    return "$step_skip"
+  fi
   for program in walruses-intro intro-record hsc-render; do
     if [ ! -f "$windows/bin/$program.exe" ] || [ ! -d "$windows/licences" ]; then
       echo "skipped: no Windows build in $windows (bash scripts/build.sh windows makes it)"
@@ -81,9 +87,11 @@ windows_zip() {
   export TZ=UTC
   find "$files" -exec touch -d "$release_date 12:00:00" {} +
   (cd "$files" &&
-    { printf '%s\n' walruses-intro.exe intro-record.exe hsc-render.exe
+    { printf '%s\n' walruses-intro.exe
+      [ ! -f walruses-intro.com ] || printf '%s\n' walruses-intro.com
+      printf '%s\n' intro-record.exe hsc-render.exe
       find . -maxdepth 1 \( -name '*.exe' -o -name '*.com' -o -name '*.dll' \) -printf '%f\n' | LC_ALL=C sort |
-        grep -v -x -E 'walruses-intro.exe|intro-record.exe|hsc-render.exe' || true
+        grep -v -x -E 'walruses-intro.(exe|com)|intro-record.exe|hsc-render.exe' || true
       printf '%s\n' walruses-intro.nfo file_id.diz walruses-intro.png licences/
       find licences -type f | LC_ALL=C sort; } | zip -X -9 -q "$out/$zip_file" -@)
 }
