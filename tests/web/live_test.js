@@ -99,8 +99,15 @@ withBrowser(engine, webDir, async (session, address) => {
       before = await intro(page);
       await sleep(20000);
       const after = await intro(page);
-      const rate = (after.retraces - before.retraces) / ((after.time - before.time) / 1000);
-      assert.ok(Math.abs(rate / retraceHz - 1) < 0.01, `${rate.toFixed(3)} Hz, wanted ${retraceHz.toFixed(3)} Hz within 1 %`);
+      // The picture keeps the music's clock once it plays, so the rate is
+      // measured on the output's clock: a browser that freezes whole (WebKit
+      // on a starved machine stops for about a second, its output too) loses
+      // that second in picture and music alike. Where the output's clock is
+      // known to keep the page's, that is checked below.
+      const seconds = after.output && before.output ? after.output.contextTime - before.output.contextTime
+        : (after.time - before.time) / 1000;
+      const rate = (after.retraces - before.retraces) / seconds;
+      assert.ok(Math.abs(rate / retraceHz - 1) < 0.01, `${rate.toFixed(3)} Hz by the output's clock, wanted ${retraceHz.toFixed(3)} Hz within 1 %`);
       const sound = after.sound;
       assert.ok(sound, 'the audio worklet reports');
       assert.ok(sound.peak > 1000, `the sound is not silent (peak ${sound.peak})`);
@@ -113,8 +120,8 @@ withBrowser(engine, webDir, async (session, address) => {
       }
       assert.strictEqual(sound.late - before.sound.late, 0, 'chip writes that came after their sample');
       for (const { lag } of [before, after]) assert.ok(Math.abs(lag) < 30, `the sound is heard ${lag.toFixed(1)} ms after its frame`);
-      const seconds = sound.frames / 48000;
-      assert.ok(seconds > 20, `${seconds.toFixed(1)} s of sound rendered`);
+      const rendered = sound.frames / 48000;
+      assert.ok(rendered > 20, `${rendered.toFixed(1)} s of sound rendered`);
     }],
     ['a lone Shift goes unseen; another key leads to the closing lines and exit status 1', async () => {
       await page.press('Shift');
