@@ -33,13 +33,6 @@ trap 'exit 143' TERM
 out=$work/release
 mkdir "$out"
 
-# needs PROGRAM WHAT: a line "skipped: ..." and the skip status where PROGRAM is missing.
-needs() {
-  command -v "$1" >/dev/null 2>&1 && return 0
-  echo "skipped: $2 needs $1, which is not installed (bash scripts/install-packages.sh package installs it)"
-  return "$step_skip"
-}
-
 # First, so that nothing a user left beside the built page replaces a file of the release.
 web_page() {
   if [ ! -f "$build/web/index.html" ]; then
@@ -52,13 +45,13 @@ web_page() {
 }
 
 debian_package() {
-  needs dpkg-shlibdeps "the Debian package" && needs file "the Debian package" || return
+  step_needs dpkg-shlibdeps "the Debian package" package && step_needs file "the Debian package" package || return
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack"
   mv "$work/cpack/$package_file" "$out/"
 }
 
 video() {
-  needs ffmpeg "the video" || return
+  step_needs ffmpeg "the video" package || return
   local status=0
   "$build/bin/intro-record" --video "$out/$video_file" || status=$?
   [ "$status" -eq 1 ]  # the show's own status; the recorder's errors are 2
@@ -68,13 +61,19 @@ video() {
 # archives are, file_id.diz at the top where a board's upload check looks.
 windows_zip() {
   local windows=$build/windows program
+  # Where this build cannot make the Windows programs, what lies in
+  # windows/ is from some build before, not this one's.
+  if [ -f "$build/windows-skipped.txt" ]; then
+    echo "skipped: the Windows programs cannot be built here: $(cat "$build/windows-skipped.txt")"
+    return "$step_skip"
+  fi
   for program in walruses-intro intro-record hsc-render; do
     if [ ! -f "$windows/bin/$program.exe" ] || [ ! -d "$windows/licences" ]; then
       echo "skipped: no Windows build in $windows (bash scripts/build.sh windows makes it)"
       return "$step_skip"
     fi
   done
-  needs zip "the Windows zip" || return
+  step_needs zip "the Windows zip" package || return
   local files=$work/zip
   mkdir -p "$files/licences"
   # The programs and whatever the build put beside them to run them.
@@ -88,9 +87,11 @@ windows_zip() {
   export TZ=UTC
   find "$files" -exec touch -d "$release_date 12:00:00" {} +
   (cd "$files" &&
-    { printf '%s\n' walruses-intro.exe intro-record.exe hsc-render.exe
+    { printf '%s\n' walruses-intro.exe
+      [ ! -f walruses-intro.com ] || printf '%s\n' walruses-intro.com
+      printf '%s\n' intro-record.exe hsc-render.exe
       find . -maxdepth 1 \( -name '*.exe' -o -name '*.com' -o -name '*.dll' \) -printf '%f\n' | LC_ALL=C sort |
-        grep -v -x -E 'walruses-intro.exe|intro-record.exe|hsc-render.exe' || true
+        grep -v -x -E 'walruses-intro.(exe|com)|intro-record.exe|hsc-render.exe' || true
       printf '%s\n' walruses-intro.nfo file_id.diz walruses-intro.png licences/
       find licences -type f | LC_ALL=C sort; } | zip -X -9 -q "$out/$zip_file" -@)
 }

@@ -59,15 +59,17 @@ cp437_text_within() {
 
 windows=$build/windows
 zip=$release/$zip_file
-if [ ! -f "$windows/bin/walruses-intro.exe" ]; then
+if [ -f "$build/windows-skipped.txt" ] || [ ! -f "$windows/bin/walruses-intro.exe" ]; then
   [ ! -f "$zip" ] || fail "$zip_file without a Windows build"
   zip_skipped="no Windows build in $windows, so no zip to check (bash scripts/build.sh windows makes it)"
+  [ ! -f "$build/windows-skipped.txt" ] ||
+    zip_skipped="no zip to check: the Windows programs cannot be built here: $(cat "$build/windows-skipped.txt")"
 elif [ ! -f "$zip" ]; then
   fail "no $zip_file, though $windows has the Windows programs"
 else
   unzip -q -d "$work/zip" "$zip" || fail "$zip_file does not unpack"
   # Flat, as BBS archives are: file_id.diz at the top, where a board's upload check reads it.
-  for file in walruses-intro.exe intro-record.exe hsc-render.exe walruses-intro.nfo file_id.diz \
+  for file in walruses-intro.exe walruses-intro.com intro-record.exe hsc-render.exe walruses-intro.nfo file_id.diz \
     walruses-intro.png; do
     [ -f "$work/zip/$file" ] || fail "$zip_file has no $file"
   done
@@ -113,6 +115,8 @@ SDL 2|SDL_VIDEODRIVER|Sam Lantinga
 zlib|Jean-loup Gailly|Jean-loup Gailly
 libpng|libpng version|PNG Reference Library
 the mingw-w64 runtime|Mingw-w64 runtime failure|mingw-w64
+the mingw-w64 threads|winpthreads/src|Files: mingw-w64-libraries/winpthreads/*
+the C++ library|basic_string::_M_create|GCC RUNTIME LIBRARY EXCEPTION
 PARTS
 fi
 

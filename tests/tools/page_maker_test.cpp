@@ -4,9 +4,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,6 +149,40 @@ TEST(PageTemplate, KeepsALineMarkedWithANameOnlyWhereItHasAValue) {
   EXPECT_NE(error.find("@?unknown@"), std::string::npos) << error;
 }
 
+// Every @name@ or @?name@ the template uses.
+std::vector<std::string> template_names(const std::string& page) {
+  std::vector<std::string> names;
+  for (size_t at = page.find('@'); at != std::string::npos; at = page.find('@', at + 1)) {
+    size_t first = at + 1 + (page.compare(at + 1, 1, "?") == 0);
+    size_t last = first;
+    while (last < page.size() &&
+           (std::islower(static_cast<unsigned char>(page[last])) || page[last] == '_'))
+      ++last;
+    if (last > first && last < page.size() && page[last] == '@') {
+      names.push_back(page.substr(first, last - first));
+      at = last;
+    }
+  }
+  return names;
+}
+
+// "key address" for each preview meta tag of the page, in order.
+std::vector<std::string> preview_metas(const std::string& page) {
+  std::vector<std::string> found;
+  for (size_t at = page.find("<meta "); at != std::string::npos; at = page.find("<meta ", at + 1)) {
+    for (const char* key : {"og:url", "og:image", "twitter:image"}) {
+      for (const char* attribute : {"property", "name"}) {
+        std::string opening = std::string("<meta ") + attribute + "=\"" + key + "\" content=\"";
+        if (page.compare(at, opening.size(), opening) != 0) continue;
+        size_t content = at + opening.size();
+        found.push_back(std::string(key) + " " +
+                        page.substr(content, page.find('"', content) - content));
+      }
+    }
+  }
+  return found;
+}
+
 // The page's link preview: a preview service wants whole addresses, so the
 // page names its picture and itself only where the build was told where the
 // page lives, and never by a relative address.
@@ -159,18 +193,12 @@ TEST(PageTemplate, NamesThePreviewByItsWholeAddressOrNotAtAll) {
   const std::string page = read.str();
   ASSERT_FALSE(page.empty()) << INTRO_PAGE_TEMPLATE;
   page_values values;
-  const std::regex name(R"(@\??([a-z_]+)@)");
-  for (std::sregex_iterator at(page.begin(), page.end(), name), end; at != end; ++at)
-    values[(*at)[1]] = "x";
-  const std::regex preview_meta(
-      "<meta (property|name)=\"(og:url|og:image|twitter:image)\" content=\"([^\"]*)\"");
+  for (const std::string& name : template_names(page)) values[name] = "x";
   for (std::string address : {"https://example.org/walruses/", ""}) {
     values["page_address"] = address;
     std::string filled, error;
     ASSERT_TRUE(fill_page_template(page, values, filled, error)) << error;
-    std::vector<std::string> named;
-    for (std::sregex_iterator at(filled.begin(), filled.end(), preview_meta), end; at != end; ++at)
-      named.push_back((*at)[2].str() + " " + (*at)[3].str());
+    std::vector<std::string> named = preview_metas(filled);
     if (address.empty()) {
       EXPECT_TRUE(named.empty()) << named.front();
     } else {

@@ -5,10 +5,9 @@
 # with nothing kept.
 # Usage: stop_signals.sh INTRO_RECORD HSC_RENDER WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 recorder=$1 renderer=$2 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 ulimit -c 0  # SIGQUIT's default action would leave a core file
 source "$(dirname "$0")/../waiting.sh"
 
@@ -95,7 +94,8 @@ grep -q "stopped by a signal; no output was kept" stderr.txt || fail "SIGTERM wh
 expect_equal "files after SIGTERM while syncing" "$(ls -A runs) $(cat runs/t.txt)" "t.txt old"
 
 # ffmpeg is given the signals as the user gave them: SIGHUP ignored under
-# nohup, and SIGPIPE, which the recorder ignores for itself, at its default.
+# nohup, and SIGPIPE, which the recorder ignores for itself, at its default
+# unless the user had it ignored too.
 mkdir bin
 cat >bin/ffmpeg <<'STANDIN'
 #!/bin/sh
@@ -113,4 +113,6 @@ expect_equal "SIGHUP ignored by ffmpeg under nohup" "$(ignored_by_ffmpeg 1)" yes
 expect_equal "SIGPIPE ignored by ffmpeg" "$(ignored_by_ffmpeg 13)" no
 PATH="$work/bin:$PATH" "$recorder" --keys 0,0 --video runs/v.mkv >/dev/null 2>&1 || true
 expect_equal "SIGHUP ignored by ffmpeg without nohup" "$(ignored_by_ffmpeg 1)" no
+(trap '' PIPE && PATH="$work/bin:$PATH" exec "$recorder" --keys 0,0 --video runs/v.mkv) >/dev/null 2>&1 || true
+expect_equal "SIGPIPE ignored by ffmpeg when the recorder started ignoring it" "$(ignored_by_ffmpeg 13)" yes
 echo "stop signals behave"

@@ -1,7 +1,7 @@
 #include "tools/common/stop_signals_posix.h"
 #include "tools/common/stop_signals.h"
 
-#include <cstdlib>
+#include "platform/posix/posix_signals.h"
 
 namespace {
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -16,43 +16,23 @@ struct signal_state {
 signal_state state;
 
 void note_stop_signal(int number) { state.arrived = number; }
-
-bool ignored_at_start(int number) {
-  struct sigaction current;
-  return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
 }  // namespace
 
 void catch_stop_signals() {
   sigemptyset(&state.caught);
   sigemptyset(&state.made_ignored);
-  struct sigaction action = {};
-  action.sa_handler = note_stop_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a blocked write returns and looks at the flag
+  // No restart: a blocked write returns and looks at the flag.
   for (int number : stop_signals) {
-    if (ignored_at_start(number)) continue;
-    sigaction(number, &action, nullptr);
-    sigaddset(&state.caught, number);
+    if (handle_signal_unless_ignored(number, note_stop_signal, 0)) sigaddset(&state.caught, number);
   }
   for (int number : write_error_signals) {
-    if (ignored_at_start(number)) continue;
-    signal(number, SIG_IGN);
-    sigaddset(&state.made_ignored, number);
+    if (handle_signal_unless_ignored(number, SIG_IGN, 0)) sigaddset(&state.made_ignored, number);
   }
 }
 
 int stop_signal_arrived() { return state.arrived; }
 
-void end_by_signal(int number) {
-  signal(number, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(number);
-  std::_Exit(128 + number);
-}
+void end_by_signal(int number) { die_of_signal(number); }
 
 void hold_stop_signals() { sigprocmask(SIG_BLOCK, &state.caught, &state.before_held); }
 

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/desktop/sdl/desktop_internal.h"
 #include "platform/heap.h"
+#include "platform/posix/posix_signals.h"
 
 void keep_standard_streams_open() {
   // A closed output must stay closed to us: without this, the next file the
@@ -24,7 +25,7 @@ void keep_standard_streams_open() {
       close(null_device);
     }
   }
-  signal(SIGPIPE, SIG_IGN);
+  set_signal_handler(SIGPIPE, SIG_IGN, 0);
 }
 
 void leave_graphics_mode() { window_close(); }

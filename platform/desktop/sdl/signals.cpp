@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/desktop/sdl/desktop_internal.h"
+#include "platform/posix/posix_signals.h"
 
 namespace {
 // How many requests to stop have come in, from the handler or the window;
@@ -36,10 +37,7 @@ void end_at_limit(int) {
 
 void end_within(std::chrono::seconds limit, int how) {
   state.at_limit.store(how);
-  struct sigaction action {};
-  action.sa_handler = end_at_limit;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGALRM, &action, nullptr);
+  set_signal_handler(SIGALRM, end_at_limit, 0);
   alarm(static_cast<unsigned>(limit.count()));
 }
 
@@ -58,16 +56,8 @@ void end_at_exit() {
 }  // namespace
 
 void catch_stop_signals() {
-  struct sigaction action {};
-  action.sa_handler = note_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  // One ignored when the show started (a background job of a script) stays ignored.
-  for (int number : {SIGINT, SIGTERM}) {
-    struct sigaction current {};
-    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-    sigaction(number, &action, nullptr);
-  }
+  for (int number : {SIGINT, SIGTERM})
+    handle_signal_unless_ignored(number, note_signal, SA_RESTART);
   if (!state.exit_watched) std::atexit(end_at_exit);
   state.exit_watched = true;
 }
@@ -84,16 +74,4 @@ void begin_ending(int status) {
   end_within(device_limit, status);
 }
 
-void end_by_signal(int number) {
-  // Die of the signal itself, so that whoever sent it sees it did its work.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(number, &default_action, nullptr);
-  sigset_t just_this;
-  sigemptyset(&just_this);
-  sigaddset(&just_this, number);
-  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-  raise(number);
-  _exit(128 + number);
-}
+void end_by_signal(int number) { die_of_signal(number); }

@@ -1,6 +1,6 @@
 // The page around the show: the start gate, the picture at the largest 4:3
 // size, keys, clicks and touches, the text screen after the show, and
-// window.intro for whoever watches (see the README); the retrace clock
+// window.intro for whoever watches (see docs/web-page.md); the retrace clock
 // (retrace-clock.js) and the sound output (sound-output.js) are their own
 // files. With ?keys=LIST it runs on virtual time instead.
 'use strict';
