@@ -79,7 +79,7 @@ def main():
     work = os.path.join(WINDOWS, "bench-run")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    server = XServer()
+    server = XServer(os.path.join(work, "xvfb.log"))
     display = server.display
     wine = Wine(os.path.join(work, "wineprefix"), server)
     rows = []

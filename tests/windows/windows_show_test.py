@@ -227,7 +227,7 @@ def run_without_a_console_or_a_display(wine):
 
 def main():
     os.makedirs(WORK, exist_ok=True)
-    server = XServer()
+    server = XServer(os.path.join(WORK, "xvfb.log"))
     wine = Wine(os.path.join(WORK, "wineprefix"), server)
     # Wine finds no sound card here but says so on standard error. The
     # renderer SDL picks draws through Direct3D on wine's OpenGL, which

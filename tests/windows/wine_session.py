@@ -18,6 +18,7 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 
 SKIP = 77
 
@@ -52,37 +53,59 @@ def end_with_parent():
     ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
+def read_line(descriptor, seconds):
+    """What comes before the first newline, or "" where none comes in time.
+    Xvfb writes its display number and the newline in two writes: a reader
+    that closes the pipe between them makes the second fail, and Xvfb end."""
+    deadline = time.monotonic() + seconds
+    got = b""
+    while not got.endswith(b"\n"):
+        ready, _, _ = select.select([descriptor], [], [], max(deadline - time.monotonic(), 0))
+        block = os.read(descriptor, 32) if ready else b""
+        if not block:
+            return ""
+        got += block
+    return got.decode().strip()
+
+
 class XServer:
     """Xvfb on a display number of its own, ":N" in `display`. It does not
-    reset when its last client leaves (between two runs), since it would
-    then write its number again, to a pipe nobody reads, and die of it;
-    it ends when the process that started it does, even by SIGKILL."""
+    reset when its last client leaves (between two runs), which would make
+    it refuse the clients that come meanwhile; it ends when the process
+    that started it does, even by SIGKILL."""
 
-    def __init__(self):
+    def __init__(self, log):
+        """Its messages go into the file `log`."""
+        self.log = log
         read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=end_with_parent)
+        with open(log, "wb") as messages:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                 "-noreset"],
+                pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=messages,
+                preexec_fn=end_with_parent)
         os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], 30)
-        number = os.read(read_end, 32).decode().strip() if ready else ""
+        number = read_line(read_end, 30)
         os.close(read_end)
         if not number:
             self.process.kill()
-            sys.exit("Xvfb did not start")
+            sys.exit(f"Xvfb did not start: {self.last_words()!r}")
         self.display = ":" + number
         self.ending = False
         self.watcher = None
 
+    def last_words(self):
+        with open(self.log, "rb") as messages:
+            lines = messages.read().decode(errors="replace").strip().splitlines()
+        return " / ".join(lines[-3:])
+
     def on_loss(self, then):
-        """Calls `then` with the server's exit status where it ends before `end`
-        asks it to."""
+        """Calls `then` with the server's exit status and last words where it
+        ends before `end` asks it to."""
         def watch():
             status = self.process.wait()
             if not self.ending:
-                then(status)
+                then(status, self.last_words())
         self.watcher = threading.Thread(target=watch, daemon=True)
         self.watcher.start()
 
@@ -133,8 +156,8 @@ class Wine:
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60)
 
-    def end_for_lost_display(self, status):
-        print(f"FAIL  the X server of {self.env['DISPLAY']} ended during the run (status {status}); "
-              f"its wine is ended", flush=True)
+    def end_for_lost_display(self, status, last_words):
+        print(f"FAIL  the X server of {self.env['DISPLAY']} ended during the run (status {status}: "
+              f"{last_words!r}); its wine is ended", flush=True)
         self.end()
         os._exit(1)

@@ -28,7 +28,7 @@ LONGEST_END = 60
 def session(windows_bin, prefix):
     """Says "ready XVFB_PID" once the show's window is up, then waits for
     the show to end."""
-    server = XServer()
+    server = XServer(prefix + "-xvfb.log")
     wine = Wine(prefix, server)
     try:
         show = subprocess.Popen(["wine", os.path.join(windows_bin, "walruses-intro.exe")], cwd=windows_bin,
@@ -45,6 +45,43 @@ def session(windows_bin, prefix):
     finally:
         wine.end()
         server.end()
+
+
+# Xvfb's own two writes of its display number, some time apart as on a
+# loaded machine; a failed second write ends it as it ends Xvfb.
+SLOW_X_SERVER = """#!/usr/bin/env python3
+import os, sys, time
+descriptor = int(sys.argv[sys.argv.index("-displayfd") + 1])
+os.write(descriptor, b"99")
+time.sleep(0.5)
+try:
+    os.write(descriptor, b"\\n")
+except BrokenPipeError:
+    sys.exit(1)
+time.sleep(60)
+"""
+
+
+def check_x_server_told_its_number_slowly(work):
+    """The X server lives on where its newline comes late."""
+    stand_in = os.path.join(work, "slow-x-server")
+    os.makedirs(stand_in, exist_ok=True)
+    with open(os.path.join(stand_in, "Xvfb"), "w") as program:
+        program.write(SLOW_X_SERVER)
+    os.chmod(os.path.join(stand_in, "Xvfb"), 0o755)
+    path = os.environ["PATH"]
+    os.environ["PATH"] = stand_in + os.pathsep + path
+    try:
+        server = XServer(os.path.join(stand_in, "xvfb.log"))
+    finally:
+        os.environ["PATH"] = path
+    time.sleep(1)
+    alive = server.process.poll() is None
+    display = server.display
+    server.end()
+    print(("ok    " if alive else "FAIL  ") + f"an X server whose newline comes late lives on ({display})",
+          flush=True)
+    return alive
 
 
 def processes_of(prefix, x_server_pid):
@@ -67,7 +104,7 @@ def processes_of(prefix, x_server_pid):
 def main(windows_bin, skipped_file, work):
     programs_or_skip(windows_bin, skipped_file)
     os.makedirs(work, exist_ok=True)
-    failures = []
+    failures = [] if check_x_server_told_its_number_slowly(work) else ["the slow X server"]
     cases = (("a stop request (SIGTERM) to the session", "session", signal.SIGTERM, True),
              ("the session killed (SIGKILL)", "session", signal.SIGKILL, True),
              ("its X server gone before its time", "x server", signal.SIGKILL, False))
