@@ -22,7 +22,7 @@ import time
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 WINDOWS = os.path.join(BUILD, "windows")
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "windows"))
-from wine_session import Wine, start_x_server  # noqa: E402
+from wine_session import Wine, XServer  # noqa: E402
 
 SHOW_SECONDS = 10
 RUNS = 3
@@ -79,8 +79,9 @@ def main():
     work = os.path.join(WINDOWS, "bench-run")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    server, display = start_x_server()
-    wine = Wine(os.path.join(work, "wineprefix"), display)
+    server = XServer(os.path.join(work, "xvfb.log"))
+    display = server.display
+    wine = Wine(os.path.join(work, "wineprefix"), server)
     rows = []
     try:
         for renderer, variables, flags in (("the renderer SDL picks", {}, []),
@@ -110,8 +111,7 @@ def main():
                      f"Windows under wine {windows:.2f} s, Linux {linux:.2f} s: {windows / linux:.2f} ×"))
     finally:
         wine.end()
-        server.terminate()
-        server.wait(timeout=10)
+        server.end()
     for what, figure in rows:
         print(f"| {what} | {figure} |")
 

@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_session import Wine, programs_or_skip, start_x_server  # noqa: E402
+from wine_session import Wine, programs_or_skip, XServer  # noqa: E402
 
 WINDOWS_BIN, SKIPPED_FILE, WORK = map(os.path.abspath, sys.argv[1:4])
 programs_or_skip(WINDOWS_BIN, SKIPPED_FILE)
@@ -227,8 +227,8 @@ def run_without_a_console_or_a_display(wine):
 
 def main():
     os.makedirs(WORK, exist_ok=True)
-    server, display = start_x_server()
-    wine = Wine(os.path.join(WORK, "wineprefix"), display)
+    server = XServer(os.path.join(WORK, "xvfb.log"))
+    wine = Wine(os.path.join(WORK, "wineprefix"), server)
     # Wine finds no sound card here but says so on standard error. The
     # renderer SDL picks draws through Direct3D on wine's OpenGL, which
     # under Xvfb rasterizes on the CPU with every core it gets, and wine
@@ -269,8 +269,7 @@ def main():
               f"(status {status} after {seconds:.1f} s)")
     finally:
         wine.end()
-        server.terminate()
-        server.wait(timeout=10)
+        server.end()
     print(f"{len(failures)} failed" if failures else "all passed")
     sys.exit(1 if failures else 0)
 
