@@ -9,7 +9,7 @@
 # with install-packages.sh's status: every stage would fail for want of them.
 set -uo pipefail
 cd "$(dirname "$0")"
-source scripts/steps.sh
+source scripts/ctest-steps.sh
 STEP_RESULTS=$(mktemp)
 export STEP_RESULTS
 trap 'rm -f "$STEP_RESULTS"' EXIT

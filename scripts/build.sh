@@ -65,34 +65,17 @@ build() {
   step build cmake --build "$build_dir" "$@" -- -k 0
 }
 
-# The page, or a line "skipped: why" and status 77 where it cannot be built here.
-build_web_page() {
-  if [ -f "$build_dir/web-skipped.txt" ]; then
-    echo "skipped: $(cat "$build_dir/web-skipped.txt")"
+# A part with a target of its own outside the default build (the web page,
+# the Windows programs), or a line "skipped: why" and status 77 where it
+# cannot be built here: the configure step wrote why into SKIPPED_FILE, or a
+# source package these parts are built from could not be downloaded.
+build_part() {  # target, skipped file
+  if [ -f "$build_dir/$2" ]; then
+    echo "skipped: $(cat "$build_dir/$2")"
     return "$step_skip"
   fi
-  local output=$step_log_dir/web-page.output.txt status download
-  cmake --build "$build_dir" --target web 2>&1 | tee "$output"
-  status=${PIPESTATUS[0]}
-  # The FM emulator's source package comes over the network.
-  download=$(grep -m 1 '^fetch-fm-emulator: could not download' "$output" || true)
-  rm -f "$output"
-  [ "$status" -ne 0 ] || return 0
-  if [ -n "$download" ]; then
-    echo "skipped: ${download#fetch-fm-emulator: }"
-    return "$step_skip"
-  fi
-  return "$status"
-}
-
-# The Windows programs, or "skipped: why" and status 77 where they cannot be built here.
-build_windows_programs() {
-  if [ -f "$build_dir/windows-skipped.txt" ]; then
-    echo "skipped: $(cat "$build_dir/windows-skipped.txt")"
-    return "$step_skip"
-  fi
-  local output=$step_log_dir/windows.output.txt status download
-  cmake --build "$build_dir" --target windows 2>&1 | tee "$output"
+  local output=$step_log_dir/$1.output.txt status download
+  cmake --build "$build_dir" --target "$1" 2>&1 | tee "$output"
   status=${PIPESTATUS[0]}
   download=$(grep -m 1 -E '^(build-windows-libraries|fetch-fm-emulator): could not download' "$output" || true)
   rm -f "$output"
@@ -104,19 +87,14 @@ build_windows_programs() {
   return "$status"
 }
 
-windows_programs() {  # required: 1 if a skip counts as a failure
+part() {  # step name, target, skipped file, required: 1 if a skip counts as a failure
   local status=0
-  step "windows programs" build_windows_programs || status=$?
-  if [ "$status" -eq "$step_skip" ]; then status=$1; fi
+  step "$1" build_part "$2" "$3" || status=$?
+  if [ "$status" -eq "$step_skip" ]; then status=$4; fi
   return "$status"
 }
-
-web_page() {  # required: 1 if a skip counts as a failure
-  local status=0
-  step "web page" build_web_page || status=$?
-  if [ "$status" -eq "$step_skip" ]; then status=$1; fi
-  return "$status"
-}
+web_page() { part "web page" web web-skipped.txt "$1"; }
+windows_programs() { part "windows programs" windows windows-skipped.txt "$1"; }
 
 case $what in
   show)

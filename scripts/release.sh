@@ -33,13 +33,6 @@ trap 'exit 143' TERM
 out=$work/release
 mkdir "$out"
 
-# needs PROGRAM WHAT: a line "skipped: ..." and the skip status where PROGRAM is missing.
-needs() {
-  command -v "$1" >/dev/null 2>&1 && return 0
-  echo "skipped: $2 needs $1, which is not installed (bash scripts/install-packages.sh package installs it)"
-  return "$step_skip"
-}
-
 # First, so that nothing a user left beside the built page replaces a file of the release.
 web_page() {
   if [ ! -f "$build/web/index.html" ]; then
@@ -52,13 +45,13 @@ web_page() {
 }
 
 debian_package() {
-  needs dpkg-shlibdeps "the Debian package" && needs file "the Debian package" || return
+  step_needs dpkg-shlibdeps "the Debian package" package && step_needs file "the Debian package" package || return
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack"
   mv "$work/cpack/$package_file" "$out/"
 }
 
 video() {
-  needs ffmpeg "the video" || return
+  step_needs ffmpeg "the video" package || return
   local status=0
   "$build/bin/intro-record" --video "$out/$video_file" || status=$?
   [ "$status" -eq 1 ]  # the show's own status; the recorder's errors are 2
@@ -80,7 +73,7 @@ windows_zip() {
       return "$step_skip"
     fi
   done
-  needs zip "the Windows zip" || return
+  step_needs zip "the Windows zip" package || return
   local files=$work/zip
   mkdir -p "$files/licences"
   # The programs and whatever the build put beside them to run them.

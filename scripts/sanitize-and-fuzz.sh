@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the test suite once more under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-sanitize), then fuzzes the module check and the player with libFuzzer
-# (build-fuzz) for a bounded time, one line a step (scripts/steps.sh). Every
+# (build-fuzz) for a bounded time, one line a step (scripts/ctest-steps.sh). Every
 # step runs; exits non-zero if any failed.
 #   FUZZ_SECONDS  how long the fuzzer runs (default 60)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-source scripts/steps.sh
+source scripts/ctest-steps.sh
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 jobs="$(nproc)"
 
@@ -21,10 +21,7 @@ sanitizer_build() {
 
 # libFuzzer comes with clang.
 fuzz_build() {
-  if ! command -v clang++ >/dev/null 2>&1; then
-    echo "skipped: clang++ is not installed (scripts/install-packages.sh all installs it)"
-    return "$step_skip"
-  fi
+  step_needs clang++ "the fuzz build" all || return
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF -DINTRO_WEB=OFF \
     -DINTRO_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
     cmake --build build-fuzz --target hsc_play_fuzz hsc_fuzz_seeds

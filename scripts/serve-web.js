@@ -7,7 +7,9 @@
 // Any page open in the browser can send it requests, so none may end it or
 // reach past its folder: only regular files whose real path lies inside the
 // folder are served, streamed (memory stays bounded however many requests
-// come at once), GET and HEAD only, every answer with its length.
+// come at once), GET and HEAD only, every answer with its length. These rules
+// are one guard, read best together, so the server stays one file past the
+// scripts' usual 150 lines; the page's tests start this same file.
 'use strict';
 const http = require('http');
 const fs = require('fs');

@@ -21,11 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -noreset: a server that starts afresh when its last client leaves refuses
-# the next one meanwhile.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
-xvfb_pid=$!
-read -r -t 60 display <&3 || { echo "run.sh: Xvfb did not start" >&2; exit 2; }
+source tests/virtual_display.sh
+start_virtual_display || { echo "run.sh: Xvfb did not start" >&2; exit 2; }
 
 sound=()
 if command -v pulseaudio >/dev/null; then
@@ -45,4 +42,4 @@ if command -v pulseaudio >/dev/null; then
 else
   echo "run.sh: no pulseaudio here: the music plays on the sound output SDL finds" >&2
 fi
-env DISPLAY=":$display" "${sound[@]}" "$bench" "$@"
+env "${sound[@]}" "$bench" "$@"

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/../.."
 build=${1:-build}
 [ -f "$build/web/index.html" ] || { echo "run.sh: no page in $build/web (./web.sh --build)" >&2; exit 2; }
 driver=$build/tests/web/driver
+# The tests' driver, installed as their fixture installs it.
 if [ ! -d "$driver/node_modules/puppeteer-core" ]; then
-  npm ci --no-audit --no-fund --prefix "$driver" >/dev/null
+  bash tests/web/install_driver.sh "$driver" >&2 || exit 2
 fi
 NODE_PATH=$driver/node_modules exec node bench/web/web_budgets.js "$build/web" "$build/bin/intro-record"

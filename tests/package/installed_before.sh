@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
 # The package test on a machine where an earlier version of the package is
-# installed (as README's apt line leaves it): the new one replaces its files,
+# installed (as the documented apt line leaves it): the new one replaces its files,
 # so the test must pass, and still fail where another package owns one.
 # Usage: installed_before.sh BUILD_DIR WORK_DIR
 #   DPKG_ADMINDIR  the machine's package database (default /var/lib/dpkg)
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 build=$1 work=$2
 machine=${DPKG_ADMINDIR:-/var/lib/dpkg}
 unset DPKG_ADMINDIR
 here=$(dirname "$0")
 rm -rf "$work" && mkdir -p "$work"
-fail() { echo "$*" >&2; exit 1; }
 package=$(sed -n 's/^set(CPACK_PACKAGE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 [ -n "$package" ] || fail "no package name in $build/CPackConfig.cmake"
 
 # This machine's package database, with one more package installed: OWNER,
 # holding /usr/bin/walruses-intro. The package itself, if this machine has it
-# (README's apt line installs it), is left out: OWNER is all there is of it.
+# (the documented apt line installs it), is left out: OWNER is all there is of it.
 database() {  # folder owner
   mkdir -p "$1/info"
   awk -v RS= -v ORS='\n\n' -v drop="$package" '{ split($0, line, "\n") } line[1] != "Package: " drop' \

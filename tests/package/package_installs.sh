@@ -7,11 +7,11 @@
 # Usage: package_installs.sh BUILD_DIR WORK_DIR
 #   DPKG_ADMINDIR  the machine's package database (default /var/lib/dpkg)
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 build=$1 work=$2
 machine=${DPKG_ADMINDIR:-/var/lib/dpkg}
 unset DPKG_ADMINDIR
 rm -rf "$work" && mkdir -p "$work"
-fail() { echo "$*" >&2; exit 1; }
 
 # Made under the strictest umask a user may have: the package's folders are
 # still everyone's to read.

@@ -1,20 +1,12 @@
 # Shared by the recorder's scripts: $1 the recorder, $2 a folder made afresh.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../waiting.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 recorder=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-expect_equal() {  # what, got, expected
-  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
 
 # One entry of ffprobe's output for the first stream of a kind: probe FILE v|a ENTRY
 probe() {

@@ -27,6 +27,15 @@ path_without() {  # folder program...
   for name in "$@"; do rm -f "$folder/$name"; done
 }
 
+# A PATH folder (see path_without) where every Debian package looks missing,
+# and sudo is what the caller puts there, or missing.
+path_without_packages() {  # folder
+  path_without "$1" sudo dpkg-query
+  rm -f "$1/dpkg-query"  # a link to the machine's own, never to be written through
+  printf '#!/bin/sh\necho "unknown ok not-installed"\nexit 1\n' >"$1/dpkg-query"
+  chmod +x "$1/dpkg-query"
+}
+
 # git on the checkout, whoever owns it: root running a user's clone is
 # refused by git otherwise, and its file list is all that is asked of it.
 checkout_git() {

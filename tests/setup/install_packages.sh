@@ -13,10 +13,7 @@ script=$work/scripts/install-packages.sh
 
 # Every package looks missing; sudo is whatever the case puts in bin/.
 stub() {  # folder, sudo's body or "" for no sudo
-  path_without "$1" sudo dpkg-query
-  rm -f "$1/dpkg-query" "$1/sudo"  # links to the machine's own, never to be written through
-  printf '#!/bin/sh\necho "unknown ok not-installed"\nexit 1\n' >"$1/dpkg-query"
-  chmod +x "$1/dpkg-query"
+  path_without_packages "$1"
   if [ -n "$2" ]; then printf '#!/bin/sh\n%s\n' "$2" >"$1/sudo" && chmod +x "$1/sudo"; fi
 }
 
@@ -36,7 +33,7 @@ sudo-refuses|echo "Sorry, user $(id -un) may not run sudo on this host." >&2; ex
 CASES
 
 # Each list brings the programs of what it is for, named by the package that
-# owns them here: the show's, what README's "Using it" runs (man, ffmpeg);
+# owns them here: the show's, what the show's and the tools' pages run (man, ffmpeg);
 # the Debian package's, the tools cpack runs to make it (dpkg-shlibdeps, and
 # file, which it runs on every installed file); the web page's, what builds
 # and serves it, but neither the show's recorder and manual reader nor the
@@ -76,7 +73,7 @@ all pulseaudio yes
 PROGRAMS
 [ ${#unchecked[@]} -eq 0 ] || echo "not installed here, so their packages were not checked: ${unchecked[*]}"
 
-# A script README names that needs a package only the tests' list brings
+# A script the docs name that needs a package only the tests' list brings
 # says which, where it is missing (python3 -S: without the site's packages).
 status=0
 output=$(python3 -S "$source_dir/assets/picture/draw_title.py" "$work/draft" 2>&1) || status=$?

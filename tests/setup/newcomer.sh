@@ -39,14 +39,14 @@ done
 output=$(PATH=$no_emscripten newcomer bash -c "cd '$build' && cpack -G DEB") || fail "cpack: $output"
 compgen -G "$build/*.deb" >/dev/null || fail "cpack made no package: $output"
 
-# README's build-time settings, first thing in a fresh checkout, on a machine
+# The documented build-time settings, first thing in a fresh checkout, on a machine
 # with only the show's packages (no GTest, no Google Benchmark).
 fresh=$work/fresh-checkout
 copy_checkout "$fresh"
-settings=$(sed -n '/^## Build-time settings/,/^## /{/^```sh/,/^```/p;}' "$source_dir/README.md" | sed -n 2p)
-[ -n "$settings" ] || fail "README shows no build-time settings"
+settings=$(sed -n '/^## Build-time settings/,/^## /{/^```sh/,/^```/p;}' "$source_dir/docs/building.md" | sed -n 2p)
+[ -n "$settings" ] || fail "docs/building.md shows no build-time settings"
 output=$(cd "$fresh" && PATH=$no_emscripten eval "$settings -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" 2>&1 </dev/null) ||
-  fail "README's '$settings' needs packages beyond the show's: $output"
+  fail "docs/building.md's '$settings' needs packages beyond the show's: $output"
 rm -rf "$fresh"
 
 # The web page skipped, in one line each time, while the rest builds.

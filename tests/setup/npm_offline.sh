@@ -2,7 +2,6 @@
 # With the npm registry out of reach, installing the web page's test driver
 # says which download failed and what to check, in its last line.
 source "$(dirname "$0")/common.sh"
-command -v npm >/dev/null 2>&1 || { echo "skipped: not found on PATH: npm"; exit 77; }
 # With npm's cache named, and with a home npm cannot write its cache into
 # (one it cannot write at all, even as root), where the download is still
 # what fails.

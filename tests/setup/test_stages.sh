@@ -11,7 +11,7 @@ source "$(dirname "$0")/common.sh"
 tree=$work/tree
 mkdir -p "$tree/scripts" "$tree/tests/setup" "$tree/build"
 cp "$source_dir/test.sh" "$tree/"
-cp "$source_dir/scripts/steps.sh" "$source_dir/scripts/install-packages.sh" "$tree/scripts/"
+cp "$source_dir/scripts/steps.sh" "$source_dir/scripts/ctest-steps.sh" "$source_dir/scripts/install-packages.sh" "$tree/scripts/"
 
 stand_in() {  # file, body
   printf '#!/usr/bin/env bash\nsource "$(dirname "$0")/%s"\n%s\n' "$3" "$2" >"$tree/$1"
@@ -29,9 +29,7 @@ exit 1' steps.sh
 
 # No sudo, and every package looks missing: the real install-packages.sh.
 bin=$work/no-sudo
-path_without "$bin" sudo dpkg-query
-printf '#!/bin/sh\necho "unknown ok not-installed"\nexit 1\n' >"$bin/dpkg-query"
-chmod +x "$bin/dpkg-query"
+path_without_packages "$bin"
 chmod -R a+rX "$tree"  # the copy the user runs, as it may not enter the checkout's folder
 status=0
 output=$(PATH=$bin as_user bash "$tree/test.sh" 2>&1 </dev/null) || status=$?

@@ -18,6 +18,8 @@
 #              of a key: Xlib ends the process with exit(), which must not
 #              wait for the device beyond its limit
 #   display-gone-signal  the same, and one SIGTERM while it ends ends it at once
+# One script for every case, past 150 lines: each is a few lines on the same
+# display, window and key.
 # Usage: desktop_disk_audio.sh PROGRAM WORK_DIR heard|no-device|no-card|home-unwritable|lost|stalled|
 #          stalled-signals|stalled-open|display-gone|display-gone-signal [LEVELS_CHECKER [--fade]]
 set -euo pipefail
@@ -45,20 +47,15 @@ case $sound in
   *) echo "unknown sound case $sound" >&2; exit 2 ;;
 esac
 
-# Without -noreset the server starts itself afresh whenever its last client
-# leaves, and refuses the clients that come meanwhile (SDL connects twice).
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>"$work/xvfb.log")
-xvfb_pid=$!
-show_pid=
+source "$(dirname "$0")/../virtual_display.sh"
+xvfb_pid= show_pid=
 cleanup() {
   # A program that failed its check may not answer a stop signal any more.
   [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-# Ready once it has written its display number and the newline after it.
-read -r -t 60 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$display
+start_virtual_display "$work/xvfb.log" || { echo "Xvfb did not start" >&2; exit 1; }
 
 "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 show_pid=$!

@@ -2,13 +2,14 @@
 # Both tools' command lines as a script would use them: options in the GNU way,
 # "-" for the standard streams, the exit statuses their manuals list, and
 # --help and the manual page made from one source.
+# One script, past 150 lines: each rule is a few lines on the same exported
+# song, and both tools' rules are read together.
 # Usage: command_lines.sh INTRO_RECORD HSC_RENDER MAN_DIR WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 recorder=$1 renderer=$2 man_dir=$3 work=$4
 source "$(dirname "$0")/../waiting.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 status_of() { local status=0; "$@" >/dev/null 2>&1 || status=$?; echo "$status"; }
 
 "$recorder" --export-assets assets >/dev/null || fail "--export-assets into a new folder"

@@ -9,6 +9,7 @@
 # mode 700 on Debian).
 # Usage: output_files_as_root.sh INTRO_RECORD HSC_RENDER WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: needs root: root replacing a read-only file or another's, and another user (nobody) refused"
   exit 77
@@ -16,8 +17,6 @@ fi
 recorder=$1 renderer=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 # Runs a tool, taking the show's own status 1 as success.
 run() { local status=0; "$@" || status=$?; [ "$status" -le 1 ] || fail "$*: exit status $status"; }
 
@@ -44,8 +43,11 @@ rm m444 m640
 reachable=$(mktemp -d)
 trap 'rm -rf "$reachable"' EXIT
 chmod 755 "$reachable"
-cp "$recorder" "$renderer" "$song" "$here/refused_outputs.sh" "$reachable/"
-chmod a+rX "$reachable"/*
+cp "$recorder" "$renderer" "$song" "$here/../checks.sh" "$reachable/"
+# Laid out as in the checkout, so that it finds the checks it sources.
+mkdir "$reachable/tools"
+cp "$here/refused_outputs.sh" "$reachable/tools/"
+chmod -R a+rX "$reachable"
 recorder=$reachable/$(basename "$recorder") renderer=$reachable/$(basename "$renderer")
 song=$reachable/$(basename "$song")
 as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
@@ -53,7 +55,7 @@ as_nobody "$recorder" --version >/dev/null 2>&1 ||
   { echo "skipped: nobody cannot run the tools copied to $reachable (mounted noexec?)"; exit 77; }
 cases=$reachable/cases
 mkdir -m 777 "$cases"
-as_nobody bash "$reachable/refused_outputs.sh" "$recorder" "$renderer" "$song" "$cases/refused"
+as_nobody bash "$reachable/tools/refused_outputs.sh" "$recorder" "$renderer" "$song" "$cases/refused"
 cd "$cases"
 
 # A writable file in a folder the user may not write: replacing it needs a

@@ -5,9 +5,8 @@
 # output_files_as_root.sh as nobody.
 # Usage: refused_outputs.sh INTRO_RECORD HSC_RENDER SONG WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 recorder=$1 renderer=$2 song=$3 work=$4
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 [ "$(id -u)" -ne 0 ] || fail "refused_outputs.sh runs as root, who may write any file"
 mkdir -p "$work/mine" && cd "$work"
 echo old >mine/locked.wav

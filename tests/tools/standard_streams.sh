@@ -6,10 +6,9 @@
 # checked like any other.
 # Usage: standard_streams.sh INTRO_RECORD HSC_RENDER WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 recorder=$1 renderer=$2 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 
 "$recorder" --export-assets assets >/dev/null
 song=$work/assets/music_module.hsc

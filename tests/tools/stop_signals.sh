@@ -5,10 +5,9 @@
 # with nothing kept.
 # Usage: stop_signals.sh INTRO_RECORD HSC_RENDER WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/../checks.sh"
 recorder=$1 renderer=$2 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect_equal() { [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"; }
 ulimit -c 0  # SIGQUIT's default action would leave a core file
 source "$(dirname "$0")/../waiting.sh"
 

@@ -118,7 +118,7 @@ withPage(webDir, async (browser, address) => {
       assert.deepStrictEqual(head.addressed, []);
       const top = await box(page, '#masthead .facts');
       assert.ok(top.onTop && top.top >= 0 && top.top + top.height <= 60, `the facts line at the top: ${JSON.stringify(top)}`);
-      assert.match(await page.$eval('#masthead .facts', (e) => e.innerText), /^BBS intro · PC\b.* · \d{1,2} \w+ 20\d\d$/);
+      assert.match(await page.$eval('#masthead .facts', (e) => e.innerText), /^BBS intro · Linux, Windows and web browsers · .* · \d{1,2} \w+ 20\d\d$/);
       // The screenshot, drawn where the page's words are, is the preview picture.
       await page.$eval('#about figure img', (img) => { img.scrollIntoView(); return img.decode(); });
       const shot = await box(page, '#about figure img');
@@ -212,6 +212,45 @@ withPage(webDir, async (browser, address) => {
       await page.waitForFunction(() => window.intro.retraces > 130, { timeout: 20000 });
       await page.keyboard.press('Tab');
       await page.waitForFunction(() => window.intro.status !== undefined, { timeout: 10000 });
+      await page.close();
+    }],
+    ['on a slow connection a click while the program arrives starts the show once it is here, and a second one does not end it', async () => {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 800 });
+      await page.emulateNetworkConditions({ download: 300 * 1024, upload: 100 * 1024, latency: 100 });
+      await page.goto(index, { waitUntil: 'domcontentloaded' });
+      assert.match(await gateText(page), /Click or press a key to start/);
+      assert.strictEqual(await page.evaluate(() => window.intro.phase), 'loading', 'the program here before the click');
+      await page.mouse.click(640, 300);
+      await page.mouse.click(640, 300);
+      await page.waitForFunction(() => window.intro.retraces > 100, { timeout: 30000 });
+      assert.strictEqual(await page.evaluate(() => window.intro.phase), 'running');
+      assert.strictEqual(await page.$eval('#status', (e) => e.textContent), '');
+      await page.close();
+    }],
+    ['a run on a key script takes no click as a start, while it loads or when its script is refused', async () => {
+      const page = await browser.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.emulateNetworkConditions({ download: 300 * 1024, upload: 100 * 1024, latency: 100 });
+      await page.goto(`${index}?keys=0,0`, { waitUntil: 'domcontentloaded' });
+      await page.mouse.click(640, 300);
+      await page.waitForFunction(() => window.intro.status !== undefined, { timeout: 30000 });
+      await sleep(500);
+      assert.deepStrictEqual(await page.evaluate(() => [window.intro.status, window.intro.console.split('\n').length]), [1, 4]);
+      await page.goto(`${index}?keys=1,x`);
+      await page.mouse.click(640, 300);
+      await page.keyboard.press('KeyQ');
+      assert.deepStrictEqual(errors, []);
+      await page.close();
+    }],
+    ['opened as a file: the screen says to serve the folder, wherever the folder came from, and offers nothing that cannot work', async () => {
+      const page = await browser.newPage();
+      await page.goto(`file://${path.resolve(webDir)}/index.html`);
+      await page.waitForFunction(() => window.intro?.error !== undefined, { timeout: 30000 });
+      assert.match(await gateText(page), /opened as a file[\s\S]*Put this folder on any web server/);
+      for (const control of ['#mute', '#volume', '#fullscreen', '#again'])
+        assert.strictEqual(await shown(page, control), false, `${control} on the failure screen`);
       await page.close();
     }],
     ['a browser without WebAssembly: the screen says what to do, and offers nothing that cannot work', async () => {

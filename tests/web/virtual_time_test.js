@@ -81,7 +81,7 @@ withBrowser(engine, webDir, (session, address) => runCases([
       [window.intro.error ?? null, window.intro.status ?? null, document.getElementById('gate').textContent]);
     if (status !== 1) {
       assert.match(error, /could not be loaded.*file: address/);
-      assert.match(line, /cannot run from a page opened as a file[\s\S]*Open it from a web server/);
+      assert.match(line, /cannot run from a page opened as a file[\s\S]*Put this folder on any web server/);
     }
     await page.close();
   }],

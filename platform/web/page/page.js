@@ -1,6 +1,6 @@
 // The page around the show: the start gate, the picture at the largest 4:3
 // size, keys, clicks and touches, the text screen after the show, and
-// window.intro for whoever watches (see the README); the retrace clock
+// window.intro for whoever watches (see docs/web-page.md); the retrace clock
 // (retrace-clock.js) and the sound output (sound-output.js) are their own
 // files. With ?keys=LIST it runs on virtual time instead.
 'use strict';
@@ -210,9 +210,14 @@
     if (event.ctrlKey || event.altKey || event.metaKey || browsersKeys.test(event.key)) return true;
     return (event.key === 'Enter' || event.key === ' ') && !!event.target.closest?.('a[href], button, input, summary');
   }
+  // The start screen invites a gesture as soon as it is seen, while the
+  // program may still be arriving; a run on a key script takes none.
+  function startable() {
+    return show.phase === 'gate' || show.phase === 'loading' && !show.failed && !virtual && !!show.loading;
+  }
   function press(event) {
     if (event.type === 'keydown' && (event.repeat || modifiers.has(event.key))) return;
-    if (show.phase === 'gate') {
+    if (startable()) {
       if (browsersBeforeStart(event)) return;
       event.preventDefault();
       start(event.timeStamp);
@@ -346,8 +351,8 @@
     const problem = `The intro's program could not be loaded (${reason}).${hint}`;
     if (fromFile) {
       fail(problem, { what: 'The intro cannot run from a page opened as a file.',
-        todo: 'Browsers do not let such a page load its program. Open it from a web server instead: ' +
-              './web.sh in the intro\'s source serves this folder and prints its address.' });
+        todo: 'Browsers do not let such a page load its program. Put this folder on any web server and ' +
+              'open the page from there (in the intro\'s source, ./web.sh serves it and prints its address).' });
     } else if (/intro\.js is missing|fetching of the wasm/.test(reason)) {
       fail(problem, { what: 'The intro\'s program did not arrive.', reload: true,
         todo: 'Reload the page to try again. If it fails again, this copy of the page is incomplete: ' +
@@ -373,24 +378,31 @@
   function begin(module, gestureTime) {
     enter('running');
     intro.timing = { gesture: gestureTime ?? performance.now(), wakeLateness: [], shownLateness: [] };
+    show.keys = 0;  // a second click while the program arrived is no key of the show's
     show.program = module;
     module.callMain([]);
   }
   // A gesture: the sound output, made while the page loaded, is resumed within
   // it, as some browsers want; the show starts at once when its program is loaded.
   function start(gestureTime) {
+    const early = show.phase === 'loading';
     show.sound?.resume();
     enter('running');
     gate.hidden = true;
     sayStatus('');
     againButton.hidden = true;
-    show.keys = 0;
     intro.retraces = 0;
     intro.status = undefined;
-    if (show.program) begin(show.program, gestureTime);
-    else show.loading.then((module) => begin(module, gestureTime));
+    if (show.program) {
+      begin(show.program, gestureTime);
+      return;
+    }
+    // The start screen invites the gesture while the program still arrives
+    // (a slow connection): it is kept, and the show starts once it is here.
+    if (early) sayStatus('The intro is still loading; it starts as soon as it has arrived.');
+    show.loading.then((module) => { sayStatus(''); begin(module, gestureTime); }, () => {});
   }
-  intro.start = () => { if (show.phase === 'gate') start(performance.now()); };
+  intro.start = () => { if (startable()) start(performance.now()); };
   againButton.addEventListener('click', () => {
     load();
     start(performance.now());
@@ -452,7 +464,7 @@
     const loaded = load();
     loaded.then((module) => show.sound.prepare(module._web_sound_rate()), () => {});
     Promise.all([loaded, chip]).catch(() => {}).then(() => {
-      enter('gate');
+      if (show.phase === 'loading') enter('gate');  // not when a gesture came while it loaded
       intro.ready = true;
     });
   }
