@@ -256,6 +256,121 @@ TEST(RetraceClock, PictureKeepsTimeWithTheMusicOnABusyMachine) {
   }
 }
 
+namespace {
+// A sound output as the show reads it: the device takes a buffer each time
+// it has played the last, and the clock is what it has taken, running on
+// for at most a buffer between two (as the desktop's sound clock reads it).
+// It runs some parts per million fast or slow, and runs dry now and then:
+// the device plays nothing for that long, and the music misses that time.
+struct sound_card {
+  int64_t ppm = 0;
+  std::vector<std::pair<int64_t, int64_t>> dry;  // from, for how long
+  static constexpr int64_t buffer = 1024 * int64_t{1000000000} / 48000;
+
+  int64_t played(int64_t t) const {
+    int64_t quiet = 0;
+    for (auto [from, length] : dry) quiet += std::clamp<int64_t>(t - from, 0, length);
+    int64_t on = t - quiet;
+    return on + on * ppm / 1000000;
+  }
+  int64_t when_played(int64_t target) const {
+    int64_t low = 0, high = int64_t{1} << 42;
+    while (low < high) {
+      int64_t mid = (low + high) / 2;
+      if (played(mid) >= target) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
+    }
+    return low;
+  }
+  int64_t clock(int64_t now) const {
+    int64_t buffers = played(now) / buffer;
+    int64_t asked = when_played(buffers * buffer);
+    return (buffers + 1) * buffer + std::clamp<int64_t>(now - asked, 0, buffer);
+  }
+};
+}  // namespace
+
+TEST(RetraceClock, PictureFollowsAMusicThatFellBehindAndKeepsOneThatKeepsTime) {
+  int64_t period = refresh_offset_ns(1);
+  int64_t second = 1000000000;
+  int64_t show_length = 240 * second;
+  int64_t near = 3 * period;  // the machine wakes the show late now and then
+  auto dry_spells = [&](int64_t length) {
+    std::vector<std::pair<int64_t, int64_t>> spells;
+    for (int64_t at = 20; at <= 140; at += 30) spells.push_back({at * second, length});
+    return spells;
+  };
+  int64_t follows = sound_follow_margin_ns + near;  // how close the picture comes back
+  struct output {
+    const char* name;
+    bool sound;
+    sound_card card;
+    int64_t start_offset;  // of the picture ahead of the music, which it keeps
+    int64_t bound;         // of the picture against the music past that offset, at any time
+    int64_t at_end;        // and at the end
+    int64_t grid_moved;    // the time the grid went on later by, in all
+  } outputs[] = {
+      {"no sound", false, {}, 0, near, near, 0},
+      {"a sound that keeps time", true, {}, 0, near, near, 0},
+      // Nothing speeds the picture up: it keeps the grid, and the music draws ahead.
+      {"a sound 200 ppm fast",
+       true,
+       {200, {}},
+       0,
+       show_length / 5000 + near,
+       show_length / 5000 + near,
+       0},
+      {"a sound 200 ppm slow",
+       true,
+       {-200, {}},
+       0,
+       follows + sound_card::buffer,
+       follows,
+       show_length / 5000 - sound_follow_margin_ns},
+      {"a sound that starts 2 s late", true, {0, {{0, 2 * second}}}, 2 * second, near, near, 0},
+      {"a sound that runs dry for 0.1 s, five times",
+       true,
+       {0, dry_spells(second / 10)},
+       0,
+       second / 10 + follows,
+       follows,
+       second / 2},
+      {"a sound that runs dry for 0.2 s, five times",
+       true,
+       {0, dry_spells(second / 5)},
+       0,
+       second / 5 + follows,
+       follows,
+       second},
+  };
+  for (const output& o : outputs) {
+    retrace_clock clock = retrace_clock_starting_at(0);
+    int64_t now = 0;
+    int64_t retraces = 0;
+    int64_t worst = 0, offset = 0;
+    for (int64_t n = 0; now < show_length; ++n) {
+      now += period / 3;
+      int64_t deadline = next_retrace_deadline(clock, now, o.sound ? o.card.clock(now) : -1);
+      now = std::max(now, deadline) + (n % 97 == 0 ? 2 * period : 50000);
+      ++retraces;
+      int64_t music = o.sound ? o.card.played(now) : now;
+      offset = refresh_offset_ns(retraces) - music - o.start_offset;
+      if (now > 3 * second) worst = std::max(worst, std::abs(offset));
+    }
+    EXPECT_LE(worst, o.bound) << o.name;
+    // Back with the music at the end, having slowed only by what the music missed.
+    EXPECT_LE(std::abs(offset), o.at_end) << o.name;
+    EXPECT_LE(std::abs(clock.origin_ns - o.grid_moved), sound_follow_margin_ns + sound_card::buffer)
+        << o.name;
+    if (o.grid_moved == 0) {
+      EXPECT_EQ(clock.origin_ns, 0) << o.name << ": the rate stays the grid's";
+    }
+  }
+}
+
 TEST(SharpScaler, WholeFactorsRepeatPixelsWithoutBlending) {
   std::vector<scale_step> steps = sharp_scale_steps(320, 960);
   for (int i = 0; i < 960; ++i) {

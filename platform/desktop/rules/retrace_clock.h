@@ -19,12 +19,40 @@ int64_t refresh_offset_ns(int64_t n);
 // refresh or two; nothing but a stall is a quarter of a second behind.
 inline constexpr int64_t retrace_stall_ns = 250000000;
 
+// How the grid follows a music that falls behind it. The picture's lead
+// over the sound's clock is taken as its least over a stretch of waits, as
+// the clock reads up to a buffer late between the output's callbacks; a
+// stretch counts only where the sound played through nearly all of it, so
+// a device still starting or gone quiet is not read. The least of those
+// since the sound began is where picture and music belong together: a
+// device that started late keeps its start offset, and one running a
+// little fast never slows the picture. Once the lead is more than the
+// margin past it, the sound ran dry and the music missed that time: each
+// refresh then ends up to a step later, so the picture slows by a few
+// percent for a moment until it is back with the music, and never races.
+inline constexpr int sound_follow_stretch = 35;  // waits: half a second
+inline constexpr int sound_follow_holds_allowed = 3;
+inline constexpr int64_t sound_follow_margin_ns = 20000000;  // about one sound buffer
+inline constexpr int64_t sound_follow_step_ns =
+    refresh_numerator_ns / refresh_denominator / 32;  // about 3 % of a refresh
+
+inline constexpr int64_t no_lead = INT64_MAX;
+
+struct sound_follow {
+  int64_t belongs_ns;       // the least lead of any full stretch; no_lead before one
+  int64_t last_stretch_ns;  // the least lead of the last full stretch, less the steps since
+  int64_t this_stretch_ns;  // the least lead so far in this stretch
+  int waits_in_stretch;
+  int holds_in_stretch;  // waits at which the sound had not played on since the last
+};
+
 struct retrace_clock {
   int64_t origin_ns;  // on the monotonic clock: where refresh 0 ends
   int64_t count;      // refreshes handed out since the origin
   // When the last wait was asked for, and the sound's clock then (-1 without sound).
   int64_t asked_ns;
   int64_t sound_at_ask_ns;
+  sound_follow follow;
 };
 
 retrace_clock retrace_clock_starting_at(int64_t now_ns);
@@ -44,4 +72,5 @@ retrace_clock retrace_clock_starting_at(int64_t now_ns);
 // wait), or when there is no music, so the show goes on from now instead of
 // racing through the lost time; none of it when only the show's own thread
 // was held and the music played on, which the picture then catches up with.
+// Short of a stall, the grid follows a music that fell behind it (above).
 int64_t next_retrace_deadline(retrace_clock& clock, int64_t now_ns, int64_t sound_now_ns);
