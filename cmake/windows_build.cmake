@@ -42,9 +42,9 @@ function(windows_fm_emulator_licence)
   set(out ${INTRO_WINDOWS_LICENCES})
   add_custom_command(OUTPUT ${out}/fm-emulator-COPYING.txt ${out}/fm-emulator-NOTICE.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${fm_dir}/COPYING ${out}/fm-emulator-COPYING.txt
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out}/fm-emulator-NOTICE.txt -DFM_DIR=${fm_dir}
-            -P ${PROJECT_SOURCE_DIR}/cmake/windows_fm_notice.cmake
-    DEPENDS ${fm_dir}/COPYING ${fm_sources} ${PROJECT_SOURCE_DIR}/cmake/windows_fm_notice.cmake
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out}/fm-emulator-NOTICE.txt -DFM_DIR=${fm_dir} -DCARRIER=windows
+            -P ${PROJECT_SOURCE_DIR}/cmake/fm_emulator_notice.cmake
+    DEPENDS ${fm_dir}/COPYING ${fm_sources} ${PROJECT_SOURCE_DIR}/cmake/fm_emulator_notice.cmake
     VERBATIM)
   add_custom_target(windows_licences ALL DEPENDS ${out}/fm-emulator-COPYING.txt ${out}/fm-emulator-NOTICE.txt)
 endfunction()
